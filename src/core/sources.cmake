@@ -1,0 +1,5 @@
+target_sources(dova PRIVATE
+  core/alloc.cpp
+  core/error_text.cpp
+  core/timer.cpp
+)

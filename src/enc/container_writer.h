@@ -1,0 +1,62 @@
+// Writes the container: header, track table, frame index and frames made of
+// audio packets and video data.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dova {
+
+struct TrackDescription {
+  uint32_t format = 0;  // sample rate in bits 0-15, 0x20000000 stereo, 0x40000000 16-bit, coding bits 31/28
+  uint32_t id = 0;
+};
+
+// One track's packet in one frame. A packet that is not present is written as
+// a zero length word (the track has no sound in that frame).
+struct AudioPacket {
+  bool present = false;
+  uint32_t decoded_bytes = 0;  // PCM bytes the packet decodes to
+  std::vector<uint8_t> bitstream;
+};
+
+class ContainerWriter {
+ public:
+  ContainerWriter(char revision, uint32_t width, uint32_t height, uint32_t rate_numerator,
+                  uint32_t rate_denominator, uint32_t video_flags, std::vector<TrackDescription> tracks);
+
+  // Appends a frame. packets holds one entry per track (missing entries are
+  // written as empty packets).
+  void AddFrame(const std::vector<AudioPacket>& packets, const uint8_t* video, size_t video_size, bool key_frame);
+  void AddFrame(const std::vector<AudioPacket>& packets, const std::vector<uint8_t>& video, bool key_frame) {
+    AddFrame(packets, video.data(), video.size(), key_frame);
+  }
+
+  uint32_t frame_count() const { return static_cast<uint32_t>(frame_sizes_.size()); }
+  uint32_t largest_frame_size() const { return largest_frame_; }
+
+  // The whole movie: header, track table, index and frames.
+  std::vector<uint8_t> Finish() const;
+  // Writes Finish() to a file; false (with errno set) on failure.
+  bool WriteFile(const std::string& path) const;
+
+ private:
+  char revision_;
+  uint32_t width_, height_, rate_numerator_, rate_denominator_, video_flags_;
+  std::vector<TrackDescription> tracks_;
+  std::vector<uint32_t> track_max_decoded_;
+  std::vector<uint8_t> frames_;
+  std::vector<uint32_t> frame_sizes_;
+  std::vector<bool> key_frames_;
+  uint32_t largest_frame_ = 0;
+};
+
+// Little-endian word access for container bytes.
+inline void PutWord(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void SetWord(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace dova

@@ -1,0 +1,3 @@
+target_sources(dova_enc PRIVATE
+  enc/container_writer.cpp
+)

@@ -1,0 +1,5 @@
+target_sources(dova PRIVATE
+  platform/file.cpp
+  platform/clock.cpp
+  platform/thread.cpp
+)
