@@ -20,4 +20,5 @@ fi
 build_dir="${1:-build}"
 shift || true
 cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+# DOVA_TARGET names one target to build instead of everything.
+cmake --build "$build_dir" -j"$(nproc)" ${DOVA_TARGET:+--target "$DOVA_TARGET"}

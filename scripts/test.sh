@@ -20,7 +20,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L 
 
 if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
   echo "== Fuzz targets (bounded) ==" >&2
-  scripts/setup.sh build-fuzz -DDOVA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  DOVA_TARGET=fuzz_targets scripts/setup.sh build-fuzz -DDOVA_FUZZ=ON -DDOVA_SANITIZE=address \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
   scripts/fuzz.sh build-fuzz "${DOVA_FUZZ_SECONDS:-60}"
 fi
