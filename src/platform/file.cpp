@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dova {
@@ -21,6 +22,12 @@ FileHandle OpenFileForReading(const char* path) {
 bool SeekFile(FileHandle file, uint64_t offset) {
   if (file < 0 || offset > static_cast<uint64_t>(INT64_MAX)) return false;
   return ::lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+int64_t FileSize(FileHandle file) {
+  struct stat st;
+  if (file < 0 || ::fstat(file, &st) != 0) return -1;
+  return st.st_size;
 }
 
 int64_t FilePosition(FileHandle file) {

@@ -17,6 +17,9 @@ FileHandle OpenFileForReading(const char* path);
 // Absolute seek; returns false on failure.
 bool SeekFile(FileHandle file, uint64_t offset);
 
+// Size of the file in bytes, or -1 on failure.
+int64_t FileSize(FileHandle file);
+
 // Current position of the handle, or -1 on failure.
 int64_t FilePosition(FileHandle file);
 

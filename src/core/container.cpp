@@ -1,0 +1,97 @@
+#include "core/container.h"
+
+namespace dova {
+
+const char kErrorOpeningFile[] = "Error opening file.";
+const char kErrorNotDova[] = "Not a Dova file.";
+const char kErrorNoFrames[] = "The file doesn't contain any compressed frames yet.";
+const char kErrorOutOfMemory[] = "Out of memory.";
+const char kErrorDamaged[] = "The file is damaged.";
+
+namespace {
+// Largest coded width or height accepted; keeps every plane size in 32 bits.
+constexpr uint32_t kMaxDimension = 16384;
+}  // namespace
+
+MovieHeader ParseHeader(const uint8_t* b) {
+  MovieHeader h;
+  uint32_t* fields[] = {&h.signature, &h.size_minus_8, &h.frame_count, &h.largest_frame_size,
+                        &h.last_index_entry, &h.width, &h.height, &h.rate_numerator,
+                        &h.rate_denominator, &h.video_flags, &h.audio_track_count};
+  for (int i = 0; i < 11; ++i) *fields[i] = LoadWord(b + 4 * i);
+  return h;
+}
+
+char MovieRevision(uint32_t signature) {
+  if ((signature & 0xFFFFFF) != ('D' | 'O' << 8 | 'V' << 16)) return 0;
+  char r = static_cast<char>(signature >> 24);
+  return r >= 'f' && r <= 'i' ? r : 0;
+}
+
+uint32_t RevisionFlags(char revision) {
+  if (revision == 'f' || revision == 'g') return 0x00008000 | 0x00010000;
+  if (revision == 'h') return 0x00008000;
+  return 0;
+}
+
+uint64_t FirstFrameOffset(const MovieHeader& h) {
+  return kHeaderSize + 12 * uint64_t{h.audio_track_count} + 4 * (uint64_t{h.last_index_entry} + 1);
+}
+
+const char* CheckHeader(const MovieHeader& h, uint64_t available) {
+  uint64_t movie_size = uint64_t{h.size_minus_8} + 8;
+  if (h.width == 0 || h.height == 0 || h.width > kMaxDimension || h.height > kMaxDimension) return kErrorDamaged;
+  if (h.last_index_entry < h.frame_count) return kErrorDamaged;
+  if (movie_size > available || movie_size > 0xFFFFFFFFu) return kErrorDamaged;
+  if (FirstFrameOffset(h) > movie_size) return kErrorDamaged;
+  if (h.largest_frame_size == 0 || h.largest_frame_size > movie_size) return kErrorDamaged;
+  return nullptr;
+}
+
+const char* CheckIndex(const MovieHeader& h, const uint32_t* index, uint64_t available) {
+  uint64_t movie_size = uint64_t{h.size_minus_8} + 8;
+  uint64_t end = movie_size < available ? movie_size : available;
+  uint32_t previous = index[0] & ~1u;
+  if (previous < FirstFrameOffset(h)) return kErrorDamaged;
+  for (uint32_t k = 1; k <= h.frame_count; ++k) {
+    uint32_t offset = index[k] & ~1u;
+    if (offset < previous) return kErrorDamaged;
+    if (offset - previous > h.largest_frame_size) return kErrorDamaged;
+    previous = offset;
+  }
+  if (previous > end) return kErrorDamaged;
+  return nullptr;
+}
+
+uint32_t RoundedFrameRate(uint32_t numerator, uint32_t denominator) {
+  if (denominator == 0) return 1;
+  uint32_t k = static_cast<uint32_t>((uint64_t{numerator} + denominator / 2) / denominator);
+  return k ? k : 1;
+}
+
+void PeakSecond(const uint32_t* index, uint32_t frame_count, uint32_t k, uint32_t* bytes, uint32_t* start) {
+  uint32_t best = 0, best_start = 0;
+  if (frame_count > k) {
+    for (uint32_t i = 0; i + k + 1 <= frame_count; ++i) {
+      uint32_t span = index[i + k] - index[i];
+      if (span > best) {
+        best = span;
+        best_start = i;
+      }
+    }
+  }
+  if (best == 0) {
+    best = static_cast<uint32_t>(uint64_t{index[frame_count] - index[0]} * k / frame_count);
+    best_start = 0;
+  }
+  *bytes = best;
+  *start = best_start;
+}
+
+bool AllKeyFrames(const uint32_t* index, uint32_t frame_count) {
+  for (uint32_t k = 0; k < frame_count; ++k)
+    if (!(index[k] & 1)) return false;
+  return true;
+}
+
+}  // namespace dova

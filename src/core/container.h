@@ -1,0 +1,64 @@
+// The container's header, track table and frame index: parsing, checks and
+// the figures derived from them at open.
+#pragma once
+#include <cstdint>
+
+namespace dova {
+
+constexpr uint32_t kHeaderSize = 44;
+
+struct MovieHeader {
+  uint32_t signature;
+  uint32_t size_minus_8;
+  uint32_t frame_count;
+  uint32_t largest_frame_size;
+  uint32_t last_index_entry;
+  uint32_t width;
+  uint32_t height;
+  uint32_t rate_numerator;
+  uint32_t rate_denominator;
+  uint32_t video_flags;
+  uint32_t audio_track_count;
+};
+
+// Error texts of the open.
+extern const char kErrorOpeningFile[];
+extern const char kErrorNotDova[];
+extern const char kErrorNoFrames[];
+extern const char kErrorOutOfMemory[];
+extern const char kErrorDamaged[];
+
+inline uint32_t LoadWord(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Parses the 44 header bytes.
+MovieHeader ParseHeader(const uint8_t* bytes);
+
+// The revision letter when the signature is "DOV" with an accepted
+// revision ('f' to 'i'), else 0.
+char MovieRevision(uint32_t signature);
+// The decoder compatibility flags a revision sets in the movie's flags.
+uint32_t RevisionFlags(char revision);
+
+// Checks what can be checked from the header alone against the bytes the
+// source holds (available); returns an error text or null.
+const char* CheckHeader(const MovieHeader& h, uint64_t available);
+
+// Offset of the first frame: the first byte after the index.
+uint64_t FirstFrameOffset(const MovieHeader& h);
+
+// Checks the index against the header and the source; error text or null.
+const char* CheckIndex(const MovieHeader& h, const uint32_t* index, uint64_t available);
+
+// Rounded frame rate K (at least 1): K frames count as one second of data.
+uint32_t RoundedFrameRate(uint32_t numerator, uint32_t denominator);
+
+// The largest number of bytes in K consecutive frames and the first frame
+// (from 0) where it starts.
+void PeakSecond(const uint32_t* index, uint32_t frame_count, uint32_t k, uint32_t* bytes, uint32_t* start);
+
+// True when every frame of the index is a key frame.
+bool AllKeyFrames(const uint32_t* index, uint32_t frame_count);
+
+}  // namespace dova

@@ -1,0 +1,361 @@
+#include "core/open_movie.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "core/alloc.h"
+#include "core/container.h"
+#include "core/error_text.h"
+#include "core/frame_cycle.h"
+#include "core/reading_client.h"
+#include "core/timer.h"
+
+namespace dova {
+namespace {
+
+constexpr int32_t kUnset = -1;
+
+int32_t g_preset_rate_numerator = kUnset;
+uint32_t g_preset_rate_denominator = 0;
+int32_t g_preset_read_ahead = kUnset;
+int32_t g_preset_sim_speed = kUnset;
+uint32_t g_track_request_count = 1;
+uint32_t g_track_request[kMaxRequestedTracks] = {0};
+
+std::mutex g_services_mutex;
+ServiceThread* g_reading_service = nullptr;
+ServiceThread* g_sound_service = nullptr;
+
+void ResetTrackRequest() {
+  g_track_request_count = 1;
+  g_track_request[0] = 0;
+}
+
+// Rounds a coded dimension to the plane size: twice the chroma size, which is
+// the half size rounded up to a multiple of 8.
+uint32_t ChromaSize(uint32_t coded) { return ((coded + 1) / 2 + 7) / 8 * 8; }
+
+// Closes what an open that failed had opened, sets the text, returns null.
+Movie* Fail(MovieReader* reader, bool reader_open, void* record, const char* text) {
+  if (reader_open) CloseReader(reader);
+  if (record) {
+    Movie* m = static_cast<Movie*>(record);
+    FreeBlock(m->frame_block);
+    FreeBlock(m->streaming_block);
+    if (m->owns_file_image) FreeBlock(m->file_image);
+    m->~Movie();
+    FreeBlock(record);
+  }
+  if (text && !*MovieErrorText()) SetMovieErrorText(text);
+  return nullptr;
+}
+
+// Allocates the frame read buffer and read-ahead ring as one block; when that
+// fails, the frame read buffer alone (no read-ahead).
+bool AllocateStreaming(Movie* m) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) m->readahead_size = 0;
+    BlockLayout layout;
+    layout.Add(&m->frame_data, m->largest_frame_size);
+    if (m->readahead_size) layout.Add(&m->readahead_buffer, m->readahead_size);
+    m->streaming_block = static_cast<uint8_t*>(layout.Allocate());
+    if (m->streaming_block) {
+      m->memory_used += static_cast<uint32_t>(layout.TotalSize());
+      return true;
+    }
+  }
+  return false;
+}
+
+void RegisterReading(Movie* m) {
+  std::lock_guard lock(g_services_mutex);
+  if (!g_reading_service) g_reading_service = CreateService(5);
+  RegisterClient(g_reading_service, &m->reader_client, ReadingUrgency, ReadingWork);
+  m->reader_registered = true;
+}
+
+}  // namespace
+
+ServiceThread* ReadingService() {
+  std::lock_guard lock(g_services_mutex);
+  return g_reading_service;
+}
+ServiceThread* SoundService() {
+  std::lock_guard lock(g_services_mutex);
+  return g_sound_service;
+}
+
+void PresetFrameRate(int32_t numerator, uint32_t denominator) {
+  g_preset_rate_numerator = numerator;
+  g_preset_rate_denominator = denominator;
+}
+void PresetReadAhead(int32_t bytes) { g_preset_read_ahead = bytes; }
+void PresetSimulatedSpeed(int32_t bytes_per_second) { g_preset_sim_speed = bytes_per_second; }
+void PresetTracks(uint32_t count, const uint32_t* identifiers) {
+  if (count > kMaxRequestedTracks) count = kMaxRequestedTracks;
+  g_track_request_count = count;
+  for (uint32_t i = 0; i < count; ++i) g_track_request[i] = identifiers[i];
+}
+
+Movie* OpenMovie(const MovieSource& source, uint32_t request) {
+  if (!(request & kKeepTrackRequest)) ResetTrackRequest();
+  uint32_t open_start = TimerRead();
+  SetMovieErrorText(nullptr);
+
+  // Header.
+  const bool in_memory = (request & kSourceMemoryImage) != 0;
+  MovieReader reader;
+  bool reader_open = false;
+  uint64_t available = 0;
+  uint8_t header_bytes[kHeaderSize];
+  uint32_t got = 0;
+  if (in_memory) {
+    if (!source.image) return Fail(nullptr, false, nullptr, kErrorOpeningFile);
+    available = source.image_size;
+    got = static_cast<uint32_t>(available < kHeaderSize ? available : kHeaderSize);
+    std::memcpy(header_bytes, source.image, got);
+  } else {
+    bool borrow = (request & kSourceFileHandle) != 0;
+    if (!OpenReader(&reader, source.path, source.file, borrow)) return Fail(nullptr, false, nullptr, kErrorOpeningFile);
+    reader_open = true;
+    int64_t size = FileSize(reader.file);
+    available = size > 0 && static_cast<uint64_t>(size) > reader.base_offset ? size - reader.base_offset : 0;
+    got = DirectRead(&reader, 0, header_bytes, kHeaderSize);
+  }
+  if (got < 4 || !MovieRevision(LoadWord(header_bytes))) return Fail(&reader, reader_open, nullptr, kErrorNotDova);
+  if (got < kHeaderSize) return Fail(&reader, reader_open, nullptr, kErrorDamaged);
+  MovieHeader h = ParseHeader(header_bytes);
+  if (h.frame_count == 0) return Fail(&reader, reader_open, nullptr, kErrorNoFrames);
+  if (const char* error = CheckHeader(h, available)) return Fail(&reader, reader_open, nullptr, error);
+
+  // Geometry, flags and rate.
+  uint32_t chroma_width = ChromaSize(h.width), chroma_height = ChromaSize(h.height);
+  uint32_t plane_width = 2 * chroma_width, plane_height = 2 * chroma_height;
+  uint32_t map_columns = plane_width / 16;
+  uint32_t map_size = map_columns * (plane_height / 16);
+  uint32_t flags = (request | (h.video_flags & kVideoGrayscale)) & ~kScalingModeMask;
+  if (!(h.video_flags & kVideoHasAlpha)) flags &= ~kDecodeAlpha;
+  uint32_t mode = (request & kScalingModeMask) >> kScalingModeShift;
+  if (mode == 7)
+    mode = 0;
+  else if (mode == 0)
+    mode = (h.video_flags & kScalingModeMask) >> kScalingModeShift;
+  if (mode > 6) mode = 0;
+  flags |= mode << kScalingModeShift;
+  flags |= RevisionFlags(MovieRevision(h.signature));
+  uint32_t rate_numerator = h.rate_numerator, rate_denominator = h.rate_denominator;
+  if ((request & kUseFrameRate) && g_preset_rate_numerator != kUnset) {
+    rate_numerator = static_cast<uint32_t>(g_preset_rate_numerator);
+    rate_denominator = g_preset_rate_denominator;
+    g_preset_rate_numerator = kUnset;
+  }
+  uint32_t k = RoundedFrameRate(h.rate_numerator, h.rate_denominator);
+
+  // The record and its arrays, in one block.
+  Movie* m = nullptr;
+  uint8_t* change_map = nullptr;
+  uint32_t* history[kHistoryArrays];
+  uint32_t* selected = nullptr;
+  uint32_t *max_decoded = nullptr, *formats = nullptr, *ids = nullptr, *index = nullptr;
+  BlockLayout layout;
+  layout.Add(&m, sizeof(Movie));
+  layout.Add(&change_map, uint64_t{map_size} + 16);
+  for (uint32_t*& array : history) layout.Add(&array, 4 * uint64_t{k});
+  layout.Add(&selected, 4 * uint64_t{g_track_request_count ? g_track_request_count : 1});
+  if (h.audio_track_count) {
+    layout.Add(&max_decoded, 4 * uint64_t{h.audio_track_count});
+    layout.Add(&formats, 4 * uint64_t{h.audio_track_count});
+    layout.Add(&ids, 4 * uint64_t{h.audio_track_count});
+  }
+  layout.Add(&index, 4 * (uint64_t{h.last_index_entry} + 1));
+  void* record = layout.Allocate();
+  if (!record) return Fail(&reader, reader_open, nullptr, kErrorOutOfMemory);
+  m = new (record) Movie{};
+  m->reader_client.owner = m;
+  m->sound_client.owner = m;
+  m->memory_used = static_cast<uint32_t>(layout.TotalSize());
+  if (reader_open) {
+    m->reader.file = reader.file;
+    m->reader.borrowed_handle = reader.borrowed_handle;
+    m->reader.base_offset = reader.base_offset;
+    m->reader.file_pos = reader.file_pos;
+    m->reader.deliver_pos = reader.deliver_pos;
+    reader_open = false;
+    m->reader_open = true;
+  }
+  MovieReader* r = &m->reader;
+  auto fail = [&](const char* text) { return Fail(r, m->reader_open, record, text); };
+
+  m->change_map = change_map;
+  for (int i = 0; i < kHistoryArrays; ++i) m->history[i] = history[i];
+  m->selected_tracks = selected;
+  m->track_max_decoded = max_decoded;
+  m->track_format = formats;
+  m->track_id = ids;
+  m->frame_index = index;
+
+  // Track table and index (copied from an image too, so every word is aligned).
+  uint32_t track_bytes = 4 * h.audio_track_count;
+  uint32_t index_bytes = 4 * (h.last_index_entry + 1);
+  if (in_memory) {
+    const uint8_t* p = source.image + kHeaderSize;
+    for (uint32_t* array : {max_decoded, formats, ids}) {
+      if (track_bytes) std::memcpy(array, p, track_bytes);
+      p += track_bytes;
+    }
+    std::memcpy(index, p, index_bytes);
+  } else {
+    for (uint32_t* array : {max_decoded, formats, ids})
+      if (track_bytes && DirectRead(r, kNoPosition, array, track_bytes) != track_bytes) return fail(kErrorDamaged);
+    if (DirectRead(r, kNoPosition, index, index_bytes) != index_bytes) return fail(kErrorDamaged);
+  }
+  for (uint32_t i = 0; i <= h.last_index_entry; ++i) index[i] = LoadWord(reinterpret_cast<uint8_t*>(&index[i]));
+  for (uint32_t i = 0; i < h.audio_track_count; ++i) {
+    max_decoded[i] = LoadWord(reinterpret_cast<uint8_t*>(&max_decoded[i]));
+    formats[i] = LoadWord(reinterpret_cast<uint8_t*>(&formats[i]));
+    ids[i] = LoadWord(reinterpret_cast<uint8_t*>(&ids[i]));
+  }
+  if (const char* error = CheckIndex(h, index, available)) return fail(error);
+
+  // Header figures.
+  m->revision = MovieRevision(h.signature);
+  m->frame_count = h.frame_count;
+  m->coded_width = h.width;
+  m->coded_height = h.height;
+  m->width = h.width;
+  m->height = h.height;
+  if (mode == 3 || mode == 4 || mode == 5) m->width *= 2;
+  if (mode == 1 || mode == 2 || mode == 4 || mode == 5) m->height *= 2;
+  m->plane_width = plane_width;
+  m->plane_height = plane_height;
+  m->chroma_width = chroma_width;
+  m->chroma_height = chroma_height;
+  m->map_columns = map_columns;
+  m->map_size = map_size;
+  m->flags = flags;
+  m->video_flags = h.video_flags;
+  m->size_minus_8 = h.size_minus_8;
+  m->largest_frame_size = h.largest_frame_size;
+  m->last_index_entry = h.last_index_entry;
+  m->audio_track_count = h.audio_track_count;
+  m->rate_numerator = rate_numerator;
+  m->rate_denominator = rate_denominator;
+  m->file_rate_numerator = h.rate_numerator;
+  m->file_rate_denominator = h.rate_denominator;
+  m->history_length = k;
+  m->update_rect_count = -1;
+  PeakSecond(index, h.frame_count, k, &m->peak_second_bytes, &m->peak_second_start);
+  bool all_key = AllKeyFrames(index, h.frame_count);
+
+  // Frame buffers: one or two Y+U+V buffers, with alpha planes when decoded.
+  uint64_t yuv_bytes = uint64_t{plane_width} * plane_height + 2 * uint64_t{chroma_width} * chroma_height;
+  uint64_t alpha_bytes = uint64_t{plane_width} * plane_height;
+  bool alpha = (flags & kDecodeAlpha) != 0;
+  BlockLayout frames;
+  frames.Add(&m->frame_buffers[0], yuv_bytes);
+  if (alpha) frames.Add(&m->alpha_buffers[0], alpha_bytes);
+  if (!all_key) {
+    frames.Add(&m->frame_buffers[1], yuv_bytes);
+    if (alpha) frames.Add(&m->alpha_buffers[1], alpha_bytes);
+  }
+  m->frame_block = static_cast<uint8_t*>(frames.Allocate());
+  if (!m->frame_block) return fail(kErrorOutOfMemory);
+  m->memory_used += static_cast<uint32_t>(frames.TotalSize());
+  if (all_key) {
+    m->frame_buffers[1] = m->frame_buffers[0];
+    m->alpha_buffers[1] = m->alpha_buffers[0];
+  }
+
+  // Read-ahead size and simulated speed.
+  uint32_t read_ahead = m->peak_second_bytes;
+  if ((request & kUseReadAhead) && g_preset_read_ahead != kUnset) {
+    read_ahead = static_cast<uint32_t>(g_preset_read_ahead);
+    g_preset_read_ahead = kUnset;
+  }
+  uint32_t sim_speed = 0;
+  if ((request & kUseSimulatedSpeed) && g_preset_sim_speed != kUnset) {
+    sim_speed = static_cast<uint32_t>(g_preset_sim_speed);
+    g_preset_sim_speed = kUnset;
+  }
+
+  // Data placement: in memory, preloaded, or streamed through the ring.
+  uint32_t first_offset = index[0] & ~1u;
+  uint32_t movie_size = h.size_minus_8 + 8;
+  if (in_memory) {
+    m->file_image = const_cast<uint8_t*>(source.image) + first_offset;
+  } else {
+    m->readahead_size = ReadAheadSizeFor(r, read_ahead);
+    if (m->readahead_size >= uint64_t{h.size_minus_8} * 9 / 10) {
+      m->flags |= kPreload;
+    }
+    if (m->flags & kPreload) {
+      uint32_t image_bytes = movie_size - first_offset;
+      m->file_image = static_cast<uint8_t*>(AllocBlock(image_bytes ? image_bytes : 1));
+      if (!m->file_image) return fail(kErrorOutOfMemory);
+      m->owns_file_image = true;
+      m->memory_used += image_bytes;
+      m->readahead_size = 0;
+      StartReadAhead(r, nullptr, 0, movie_size, sim_speed);
+      BufferedRead(r, 0, first_offset, m->file_image, image_bytes);
+      CloseReader(r);
+      m->reader_open = false;
+      r->foreground_ms = 0;
+      if (r->read_error) m->read_error = 1;
+    } else {
+      if (!AllocateStreaming(m)) return fail(kErrorOutOfMemory);
+      StartReadAhead(r, m->readahead_buffer, m->readahead_size, movie_size, sim_speed);
+    }
+  }
+
+  m->change_map[m->map_size] = 0;
+  m->current_frame = 0xFFFFFFFFu;
+  m->skip_threshold_ms = rate_numerator ? static_cast<uint32_t>(2000ull * rate_denominator / rate_numerator) : 2000;
+  m->video_on = 1;
+
+  LoadFrame(m, 1);
+  m->open_ms = TimerRead() - open_start;
+
+  // Tracks: each requested identifier picks the first track that carries it.
+  for (uint32_t i = 0; i < g_track_request_count; ++i) {
+    for (uint32_t t = 0; t < h.audio_track_count; ++t) {
+      if (ids[t] == g_track_request[i]) {
+        m->selected_tracks[m->selected_track_count++] = t;
+        break;
+      }
+    }
+  }
+  ResetTrackRequest();
+
+  bool data_in_memory = m->file_image != nullptr;
+  if (!(m->flags & kNoBackgroundReading) && !data_in_memory) RegisterReading(m);
+  InstallReaderLocks(m);
+  if (!data_in_memory && !(m->flags & kNoReadAheadFill)) {
+    while (BackgroundStep(r) != 0) {
+    }
+  }
+  return m;
+}
+
+void CloseMovie(Movie* m) {
+  if (!m) return;
+  AccountPendingTimes(m);
+  m->paused = 1;
+  {
+    std::lock_guard lock(g_services_mutex);
+    int destroyed = UnregisterClients(m->reader_registered ? g_reading_service : nullptr, &m->reader_client,
+                                      m->sound_registered ? g_sound_service : nullptr, &m->sound_client, true);
+    if (destroyed & 1) g_reading_service = nullptr;
+    if (destroyed & 2) g_sound_service = nullptr;
+  }
+  if (m->owns_file_image) FreeBlock(m->file_image);
+  if (m->reader_open) CloseReader(&m->reader);
+  FreeBlock(m->streaming_block);
+  FreeBlock(m->frame_block);
+  uint64_t size = sizeof(Movie);
+  m->~Movie();
+  std::memset(static_cast<void*>(m), 0, size);
+  FreeBlock(m);
+}
+
+}  // namespace dova

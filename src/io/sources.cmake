@@ -1,0 +1,3 @@
+target_sources(dova PRIVATE
+  io/movie_reader.cpp
+)

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "core/container.h"
+#include "core/error_text.h"
+#include "core/frame_cycle.h"
+#include "core/open_movie.h"
+#include "support/movie_fixture.h"
+
+namespace dova {
+namespace {
+
+using test::FixtureOptions;
+using test::FrameByte;
+using test::MakeMovie;
+using test::TempFile;
+
+constexpr uint32_t kQuiet = kNoBackgroundReading;
+
+bool FrameDataIs(const Movie* m, uint32_t n, uint32_t bytes) {
+  if (m->frame_size != bytes) return false;
+  for (uint32_t i = 0; i < bytes; ++i)
+    if (m->frame_data[i] != FrameByte(n, i)) return false;
+  return true;
+}
+
+Movie* OpenImage(const std::vector<uint8_t>& bytes, uint32_t request = 0) {
+  MovieSource s;
+  s.image = bytes.data();
+  s.image_size = bytes.size();
+  return OpenMovie(s, request | kSourceMemoryImage);
+}
+
+TEST(OpenMovie, PathFileAtAnOffsetAndMemoryImageGiveTheSameMovie) {
+  FixtureOptions o;
+  o.frame_count = 12;
+  o.tracks = {{0x7000AC44, 0}};
+  auto movie = MakeMovie(o);
+  TempFile plain(movie);
+  // 5000 bytes before the movie and padding behind it, as in a packed player.
+  std::vector<uint8_t> wrapped(5000 + movie.size() + 700, 0x5A);
+  std::copy(movie.begin(), movie.end(), wrapped.begin() + 5000);
+  TempFile outer(wrapped, "player.bin");
+
+  Movie* a = OpenMovie(plain.path().c_str(), kQuiet);
+  FileHandle h = OpenFileForReading(outer.path().c_str());
+  ASSERT_TRUE(SeekFile(h, 5000));
+  MovieSource in_file;
+  in_file.file = h;
+  Movie* b = OpenMovie(in_file, kQuiet | kSourceFileHandle);
+  Movie* c = OpenImage(movie);
+  for (Movie* m : {a, b, c}) {
+    ASSERT_NE(m, nullptr) << MovieErrorText();
+    EXPECT_EQ(m->frame_count, 12u);
+    EXPECT_EQ(m->coded_width, 64u);
+    EXPECT_EQ(m->plane_width, 64u);
+    EXPECT_EQ(m->plane_height, 48u);
+    EXPECT_EQ(m->chroma_width, 32u);
+    EXPECT_EQ(m->map_size, 12u);
+    EXPECT_EQ(m->current_frame, 1u);
+    EXPECT_EQ(m->peak_second_bytes, a->peak_second_bytes);
+    EXPECT_EQ(m->track_format[0], 0x7000AC44u);
+    // Frame 1: one audio packet (4 + 4 + 8 bytes) before the video data.
+    EXPECT_EQ(m->frame_size, 16u + 1000u);
+  }
+  for (uint32_t n = 2; n <= 12; ++n) {
+    for (Movie* m : {a, b, c}) AdvanceFrame(m);
+    EXPECT_EQ(std::memcmp(a->frame_data, b->frame_data, a->frame_size), 0);
+    EXPECT_EQ(std::memcmp(a->frame_data, c->frame_data, a->frame_size), 0);
+  }
+  for (Movie* m : {a, b, c}) CloseMovie(m);
+  CloseFile(h);
+}
+
+// Writes a word of the movie at a byte offset.
+void Patch(std::vector<uint8_t>& v, size_t at, uint32_t value) { SetWord(v, at, value); }
+
+struct BadCase {
+  const char* name;
+  void (*damage)(std::vector<uint8_t>& movie);
+  const char* text;
+};
+
+TEST(OpenMovie, RejectsBadFilesWithAClearText) {
+  // Fixture layout: 44-byte header, no tracks, 4 frames of 100 bytes.
+  const BadCase cases[] = {
+      {"revision e", [](auto& v) { v[3] = 'e'; }, kErrorNotDova},
+      {"revision j", [](auto& v) { v[3] = 'j'; }, kErrorNotDova},
+      {"foreign", [](auto& v) { v[0] = 'R'; }, kErrorNotDova},
+      {"three bytes", [](auto& v) { v.resize(3); }, kErrorNotDova},
+      {"no frames", [](auto& v) { Patch(v, 8, 0); }, kErrorNoFrames},
+      {"short header", [](auto& v) { v.resize(40); }, kErrorDamaged},
+      {"short index", [](auto& v) { v.resize(50); }, kErrorDamaged},
+      {"truncated data", [](auto& v) { v.resize(v.size() - 1); }, kErrorDamaged},
+      {"index too short", [](auto& v) { Patch(v, 16, 3); }, kErrorDamaged},
+      {"index backwards", [](auto& v) { Patch(v, 44 + 8, 70); }, kErrorDamaged},
+      {"index into header", [](auto& v) { Patch(v, 44, 40 | 1); }, kErrorDamaged},
+      {"index past the end", [](auto& v) { Patch(v, 44 + 16, 5000); }, kErrorDamaged},
+      {"frame over largest", [](auto& v) { Patch(v, 12, 99); }, kErrorDamaged},
+      {"zero width", [](auto& v) { Patch(v, 20, 0); }, kErrorDamaged},
+      {"huge size", [](auto& v) { Patch(v, 4, 0xFFFFFFFF); }, kErrorDamaged},
+      {"2^31 frames", [](auto& v) { Patch(v, 8, 0x80000000); Patch(v, 16, 0x80000000); }, kErrorDamaged},
+      {"2^30 tracks", [](auto& v) { Patch(v, 40, 0x40000000); }, kErrorDamaged},
+  };
+  FixtureOptions o;
+  o.frame_count = 4;
+  o.frame_bytes = 100;
+  const auto good = MakeMovie(o);
+  for (const BadCase& c : cases) {
+    auto bad = good;
+    c.damage(bad);
+    TempFile file(bad);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenMovie(file.path().c_str(), kQuiet), nullptr) << c.name;
+    EXPECT_STREQ(MovieErrorText(), c.text) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+    EXPECT_EQ(OpenImage(bad), nullptr) << c.name;
+    EXPECT_STREQ(MovieErrorText(), c.text) << c.name;
+  }
+  EXPECT_EQ(OpenMovie("/nonexistent/movie.dov", 0), nullptr);
+  EXPECT_STREQ(MovieErrorText(), kErrorOpeningFile);
+  // A good open clears the text.
+  Movie* m = OpenImage(good);
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(MovieErrorText(), "");
+  CloseMovie(m);
+}
+
+TEST(OpenMovie, TrackRequestsSelectInRequestOrderAndReset) {
+  FixtureOptions o;
+  o.tracks = {{0x7000AC44, 7}, {0x7000AC44, 0}, {0x3000AC44, 5}};
+  auto with_five = MakeMovie(o);
+  o.tracks.pop_back();
+  auto without_five = MakeMovie(o);
+  const uint32_t five_then_zero[] = {5, 0};
+
+  PresetTracks(2, five_then_zero);
+  Movie* m = OpenImage(with_five, kKeepTrackRequest);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->selected_track_count, 2u);
+  EXPECT_EQ(m->selected_tracks[0], 2u);
+  EXPECT_EQ(m->selected_tracks[1], 1u);
+  CloseMovie(m);
+
+  PresetTracks(2, five_then_zero);
+  m = OpenImage(without_five, kKeepTrackRequest);
+  ASSERT_EQ(m->selected_track_count, 1u);
+  EXPECT_EQ(m->selected_tracks[0], 1u);
+  CloseMovie(m);
+
+  // Without the keep flag the request falls back to identifier 0.
+  PresetTracks(2, five_then_zero);
+  m = OpenImage(with_five);
+  ASSERT_EQ(m->selected_track_count, 1u);
+  EXPECT_EQ(m->selected_tracks[0], 1u);
+  CloseMovie(m);
+
+  // Every open resets the request, so a later keep sees identifier 0 only.
+  m = OpenImage(with_five, kKeepTrackRequest);
+  ASSERT_EQ(m->selected_track_count, 1u);
+  EXPECT_EQ(m->selected_tracks[0], 1u);
+  CloseMovie(m);
+}
+
+TEST(OpenMovie, PresetsAreConsumedOnceAndOnlyWithTheirFlag) {
+  FixtureOptions o;
+  o.rate_numerator = 2997;
+  o.rate_denominator = 100;
+  o.frame_count = 40;
+  auto bytes = MakeMovie(o);
+  TempFile file(bytes);
+
+  PresetFrameRate(0, 0);
+  PresetReadAhead(10000);
+  Movie* m = OpenMovie(file.path().c_str(), kQuiet);  // no flags: presets stay pending
+  EXPECT_EQ(m->rate_numerator, 2997u);
+  EXPECT_EQ(m->readahead_size, ReadAheadSizeFor(&m->reader, m->peak_second_bytes));
+  CloseMovie(m);
+
+  m = OpenMovie(file.path().c_str(), kQuiet | kUseFrameRate | kUseReadAhead);
+  EXPECT_EQ(m->rate_numerator, 0u);
+  EXPECT_EQ(m->rate_denominator, 0u);
+  EXPECT_EQ(m->file_rate_numerator, 2997u);
+  EXPECT_EQ(m->history_length, 30u);
+  EXPECT_EQ(m->skip_threshold_ms, 2000u);
+  EXPECT_EQ(m->readahead_size, 16384u);
+  CloseMovie(m);
+
+  m = OpenMovie(file.path().c_str(), kQuiet | kUseFrameRate | kUseReadAhead);
+  EXPECT_EQ(m->rate_numerator, 2997u);
+  EXPECT_EQ(m->skip_threshold_ms, 2000u * 100 / 2997);
+  CloseMovie(m);
+}
+
+TEST(OpenMovie, AReadAheadOfNineTenthsPreloads) {
+  FixtureOptions o;
+  o.frame_count = 50;
+  o.frame_bytes = 2000;
+  auto bytes = MakeMovie(o);
+  TempFile file(bytes);
+  uint32_t size_minus_8 = static_cast<uint32_t>(bytes.size() - 8);
+  struct {
+    uint32_t read_ahead;
+    bool preload;
+  } cases[] = {{size_minus_8 * 9 / 10 - 8192, false}, {size_minus_8 * 9 / 10, true}};
+  for (auto c : cases) {
+    PresetReadAhead(static_cast<int32_t>(c.read_ahead));
+    Movie* m = OpenMovie(file.path().c_str(), kQuiet | kUseReadAhead);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ((m->flags & kPreload) != 0, c.preload) << c.read_ahead;
+    EXPECT_EQ(m->file_image != nullptr, c.preload);
+    EXPECT_TRUE(FrameDataIs(m, 1, 2000));
+    for (uint32_t n = 2; n <= 50; ++n) {
+      AdvanceFrame(m);
+      ASSERT_TRUE(FrameDataIs(m, n, 2000)) << n;
+    }
+    AdvanceFrame(m);
+    EXPECT_EQ(m->current_frame, 1u);
+    EXPECT_TRUE(FrameDataIs(m, 1, 2000));
+    EXPECT_EQ(m->read_error, 0u);
+    CloseMovie(m);
+  }
+}
+
+TEST(OpenMovie, FrameBuffersAliasOnlyWhenEveryFrameIsAKeyFrame) {
+  FixtureOptions o;
+  o.video_flags = kVideoHasAlpha;
+  for (bool all_key : {true, false}) {
+    o.all_key = all_key;
+    auto bytes = MakeMovie(o);
+    Movie* m = OpenImage(bytes, kDecodeAlpha);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->frame_buffers[0] == m->frame_buffers[1], all_key);
+    ASSERT_NE(m->alpha_buffers[0], nullptr);
+    EXPECT_EQ(m->alpha_buffers[0] == m->alpha_buffers[1], all_key);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(m->frame_buffers[i]) % 32, 0u);
+      uint32_t bytes_yuv = m->plane_width * m->plane_height * 3 / 2;
+      for (uint32_t j = 0; j < bytes_yuv; ++j) ASSERT_EQ(m->frame_buffers[i][j], 0);
+    }
+    CloseMovie(m);
+  }
+}
+
+TEST(OpenMovie, FlagsFromTheHeaderAndTheRequest) {
+  struct {
+    char revision;
+    uint32_t video_flags, request;
+    uint32_t expect_set, expect_clear;
+    uint32_t width, height;
+  } cases[] = {
+      {'f', 0, 0, kOldBitstream | kChromaSwap, 0, 64, 48},
+      {'h', 0, 0, kOldBitstream, kChromaSwap, 64, 48},
+      {'i', kVideoGrayscale, 0, kGrayscale, kOldBitstream, 64, 48},
+      {'i', 0, kDecodeAlpha, 0, kDecodeAlpha, 64, 48},  // no alpha in the file
+      {'i', 5u << 28, 0, 5u << 28, 0, 128, 96},           // the header's mode
+      {'i', 5u << 28, 7u << 28, 0, 7u << 28, 64, 48},     // 7: no mode at all
+      {'i', 5u << 28, 3u << 28, 3u << 28, 0, 128, 48},    // the request's mode wins
+      {'i', 0, 1u << 28, 1u << 28, 0, 64, 96},
+  };
+  for (auto c : cases) {
+    FixtureOptions o;
+    o.revision = c.revision;
+    o.video_flags = c.video_flags;
+    auto bytes = MakeMovie(o);
+    Movie* m = OpenImage(bytes, c.request);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->flags & c.expect_set, c.expect_set) << c.revision << std::hex << c.video_flags;
+    EXPECT_EQ(m->flags & c.expect_clear, 0u) << c.revision << std::hex << c.video_flags;
+    EXPECT_EQ(m->width, c.width);
+    EXPECT_EQ(m->height, c.height);
+    CloseMovie(m);
+  }
+}
+
+TEST(OpenMovie, OddSizesRoundThePlanes) {
+  FixtureOptions o;
+  o.width = 33;
+  o.height = 17;
+  auto bytes = MakeMovie(o);
+  Movie* m = OpenImage(bytes);
+  EXPECT_EQ(m->chroma_width, 24u);
+  EXPECT_EQ(m->plane_width, 48u);
+  EXPECT_EQ(m->chroma_height, 16u);
+  EXPECT_EQ(m->plane_height, 32u);
+  EXPECT_EQ(m->map_columns, 3u);
+  EXPECT_EQ(m->map_size, 6u);
+  EXPECT_EQ(m->change_map[m->map_size], 0);
+  EXPECT_GT(m->memory_used, m->plane_width * m->plane_height * 3u);
+  CloseMovie(m);
+}
+
+}  // namespace
+}  // namespace dova

@@ -1,0 +1,41 @@
+#include "support/movie_fixture.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace dova::test {
+
+std::vector<uint8_t> MakeMovie(const FixtureOptions& o) {
+  ContainerWriter writer(o.revision, o.width, o.height, o.rate_numerator, o.rate_denominator, o.video_flags,
+                         o.tracks);
+  for (uint32_t n = 1; n <= o.frame_count; ++n) {
+    std::vector<uint8_t> video(o.frame_bytes);
+    for (uint32_t i = 0; i < o.frame_bytes; ++i) video[i] = FrameByte(n, i);
+    std::vector<AudioPacket> packets(o.tracks.size());
+    for (size_t t = 0; t < o.tracks.size(); ++t) {
+      packets[t].present = (n % 2) == 1;
+      packets[t].decoded_bytes = 400 * static_cast<uint32_t>(t + 1);
+      packets[t].bitstream.assign(8, static_cast<uint8_t>(t));
+    }
+    writer.AddFrame(packets, video, o.all_key || n == 1);
+  }
+  return writer.Finish();
+}
+
+TempFile::TempFile(const std::vector<uint8_t>& bytes, const std::string& name) {
+  static std::atomic<int> counter{0};
+  const char* dir = std::getenv("TMPDIR");
+  path_ = std::string(dir ? dir : "/tmp") + "/dova-test-" + std::to_string(getpid()) + "-" +
+          std::to_string(counter++) + "-" + name;
+  FILE* f = std::fopen(path_.c_str(), "wb");
+  if (f) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+
+TempFile::~TempFile() { std::remove(path_.c_str()); }
+
+}  // namespace dova::test
