@@ -6,5 +6,6 @@ target_sources(dova PRIVATE
   core/open_movie.cpp
   core/reading_client.cpp
   core/service_thread.cpp
+  core/statistics.cpp
   core/timer.cpp
 )
