@@ -59,7 +59,7 @@ void CloseTrackRing(TrackRing* ring) {
 
 void AppendTrackPcm(TrackRing* ring, const uint8_t* pcm, uint32_t bytes) {
   const uint32_t size = ring->ring_size;
-  if (size == 0) return;
+  if (size == 0 || bytes == 0) return;
   if (bytes >= size) {
     // Only the newest ring_size bytes can be kept: everything older is dropped.
     pcm += bytes - size;
@@ -99,6 +99,7 @@ bool WriteTrackPcm(TrackRing* ring, const uint8_t* packet, uint32_t packet_lengt
 
 uint32_t ReadTrackPcm(TrackRing* ring, uint8_t* out, uint32_t bytes) {
   if (bytes > ring->ring_fill) bytes = ring->ring_fill;
+  if (bytes == 0) return 0;
   uint32_t before_end = static_cast<uint32_t>(ring->ring_end - ring->read_pos);
   if (before_end < bytes) {
     std::memcpy(out, ring->read_pos, before_end);
