@@ -1,0 +1,132 @@
+#include "audio/audio_decoder.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "audio/audio_output.h"
+#include "core/alloc.h"
+
+namespace dova {
+
+namespace {
+
+size_t Aligned(size_t bytes) { return (bytes + 31) / 32 * 32; }
+
+}  // namespace
+
+AudioDecoder* CreateAudioDecoder(uint32_t sample_rate, uint32_t channels, uint32_t variant_flags) {
+  const AudioGeometry g = ComputeAudioGeometry(sample_rate, channels, (variant_flags & 1) != 0);
+  const size_t n = g.transform_size;
+  const size_t record = Aligned(sizeof(AudioDecoder));
+  const size_t pcm = Aligned(g.block_bytes);
+  const size_t edges = Aligned(sizeof(uint32_t) * (g.band_count + 1));
+  const size_t tail = Aligned(g.overlap_bytes);
+  const size_t coefficients = Aligned(sizeof(float) * n * g.pass_count);
+  const size_t tables = Aligned(AudioTransformBytes(g.transform_size));
+  auto* block = static_cast<uint8_t*>(
+      AllocBlock(static_cast<uint32_t>(record + pcm + edges + tail + coefficients + tables)));
+  if (!block) return nullptr;
+  auto* d = new (block) AudioDecoder{};
+  uint8_t* p = block + record;
+  d->pcm_block = reinterpret_cast<int16_t*>(p);
+  p += pcm;
+  d->band_edges = reinterpret_cast<uint32_t*>(p);
+  p += edges;
+  d->overlap_tail = reinterpret_cast<int16_t*>(p);
+  p += tail;
+  d->coefficients = reinterpret_cast<float*>(p);
+  p += coefficients;
+  BuildAudioTransform(&d->transform, g.transform_size, p);
+
+  d->transform_size = g.transform_size;
+  d->output_scale = static_cast<float>(2.0L / std::sqrt(static_cast<long double>(n)));
+  d->block_bytes = g.block_bytes;
+  d->overlap_bytes = g.overlap_bytes;
+  d->pass_count = g.pass_count;
+  d->first_block = 1;
+  d->band_count = g.band_count;
+  std::memcpy(d->band_edges, g.band_edges, sizeof(uint32_t) * (g.band_count + 1));
+  d->variant_flags = g.dct ? 1 : 0;
+  std::memset(d->pcm_block, 0, g.block_bytes);
+  std::memset(d->overlap_tail, 0, g.overlap_bytes);
+  return d;
+}
+
+void DestroyAudioDecoder(AudioDecoder* decoder) {
+  if (!decoder) return;
+  decoder->~AudioDecoder();
+  FreeBlock(decoder);
+}
+
+void DecodeBandCoefficients(float* coefficients, uint32_t n, AudioBitReader* reader, const float* quantisers,
+                            const uint32_t* band_edges) {
+  uint32_t j = 2, b = 0;
+  float q = 0.0f;
+  while (j < n) {
+    uint32_t run = reader->Read(1) ? kAudioRunLengths[reader->Read(4)] : 1;
+    uint32_t end = j + 8 * run;
+    if (end > n) end = n;
+    uint32_t width = reader->Read(4);
+    if (width == 0) {
+      std::memset(coefficients + j, 0, sizeof(float) * (end - j));
+      j = end;
+      while (2 * band_edges[b] < end) q = quantisers[b++];
+      continue;
+    }
+    for (; j < end; ++j) {
+      if (j == 2 * band_edges[b]) q = quantisers[b++];
+      uint32_t h = reader->Read(width);
+      float v = 0.0f;
+      if (h != 0) {
+        float magnitude = static_cast<float>(h);
+        v = reader->Read(1) ? q * -magnitude : q * magnitude;
+      }
+      coefficients[j] = v;
+    }
+  }
+}
+
+bool DecodeAudioBlock(AudioDecoder* decoder, const uint8_t* block_start, size_t size, const int16_t** pcm,
+                      uint32_t* delivered_bytes, size_t* used_bytes) {
+  const uint32_t n = decoder->transform_size;
+  AudioBitReader reader(block_start, size);
+  if (decoder->variant_flags & 1) reader.Read(2);
+  float quantisers[kMaxBands];
+  for (uint32_t p = 0; p < decoder->pass_count; ++p) {
+    float* a = decoder->coefficients + p * n;
+    a[0] = UnpackAudioValue(reader.Read(29));
+    a[1] = UnpackAudioValue(reader.Read(29));
+    for (uint32_t b = 0; b < decoder->band_count; ++b) quantisers[b] = AudioQuantiser(reader.Read(8));
+    DecodeBandCoefficients(a, n, &reader, quantisers, decoder->band_edges);
+  }
+  if (reader.overrun()) return false;
+  FinishAudioBlock(decoder);
+  if (pcm) *pcm = decoder->pcm_block;
+  if (delivered_bytes) *delivered_bytes = decoder->block_bytes - decoder->overlap_bytes;
+  if (used_bytes) *used_bytes = reader.bytes_loaded();
+  return true;
+}
+
+void FinishAudioBlock(AudioDecoder* decoder) {
+  const uint32_t n = decoder->transform_size;
+  const bool dct = decoder->variant_flags & 1;
+  for (uint32_t p = 0; p < decoder->pass_count; ++p) {
+    float* a = decoder->coefficients + p * n;
+    if (dct) {
+      InverseDct(decoder->transform, a);
+    } else {
+      InverseRealDft(decoder->transform, a);
+    }
+    ConvertAudioPass(a, n, decoder->output_scale, decoder->pcm_block + p, decoder->pass_count);
+  }
+  const uint32_t k = decoder->overlap_bytes / 2;
+  if (decoder->first_block) {
+    decoder->first_block = 0;
+  } else {
+    BlendAudioOverlap(decoder->overlap_tail, decoder->pcm_block, k);
+  }
+  std::memcpy(decoder->overlap_tail, decoder->pcm_block + decoder->block_bytes / 2 - k, decoder->overlap_bytes);
+}
+
+}  // namespace dova

@@ -1,0 +1,204 @@
+#include "audio/audio_transform.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace dova {
+
+namespace {
+
+uint32_t Log2(uint32_t v) {
+  uint32_t l = 0;
+  while ((1u << l) < v) ++l;
+  return l;
+}
+
+void FillAngles(float* pairs, uint32_t count, long double step) {
+  for (uint32_t k = 0; k < count; ++k) {
+    long double a = step * k;
+    pairs[2 * k] = static_cast<float>(std::cos(a));
+    pairs[2 * k + 1] = static_cast<float>(std::sin(a));
+  }
+}
+
+// In-place unnormalised inverse FFT (e^{+2πi}) of m complex values that are
+// already in bit-reversed order.
+void InverseFftReordered(const AudioTransform& t, float* z) {
+  const uint32_t m = t.m;
+  for (uint32_t i = 0; i < m; i += 2) {
+    float ar = z[2 * i], ai = z[2 * i + 1], br = z[2 * i + 2], bi = z[2 * i + 3];
+    z[2 * i] = ar + br;
+    z[2 * i + 1] = ai + bi;
+    z[2 * i + 2] = ar - br;
+    z[2 * i + 3] = ai - bi;
+  }
+  for (uint32_t half = 2; half < m; half *= 2) {
+    const uint32_t stride = m / (2 * half);
+    for (uint32_t start = 0; start < m; start += 2 * half) {
+      float* lo = z + 2 * start;
+      float* hi = lo + 2 * half;
+      for (uint32_t k = 0; k < half; ++k) {
+        float wr = t.fft_twiddle[2 * k * stride], wi = t.fft_twiddle[2 * k * stride + 1];
+        float hr = hi[2 * k] * wr - hi[2 * k + 1] * wi;
+        float hi_i = hi[2 * k] * wi + hi[2 * k + 1] * wr;
+        float lr = lo[2 * k], li = lo[2 * k + 1];
+        lo[2 * k] = lr + hr;
+        lo[2 * k + 1] = li + hi_i;
+        hi[2 * k] = lr - hr;
+        hi[2 * k + 1] = li - hi_i;
+      }
+    }
+  }
+}
+
+// Hermitian half spectrum X[0..m] (pairs; X[0], X[m] real) to the N real
+// samples of Σ X[k] e^{2πikn/N} over the full spectrum, left in t.fft.
+void HermitianToReal(const AudioTransform& t, const float* x) {
+  const uint32_t m = t.m;
+  float* z = t.fft;
+  for (uint32_t k = 0; k < m; ++k) {
+    float ar = x[2 * k], ai = x[2 * k + 1];
+    float br = x[2 * (m - k)], bi = -x[2 * (m - k) + 1];  // conj(X[m − k]) = X[k + m]
+    float er = ar + br, ei = ai + bi;
+    float dr = ar - br, di = ai - bi;
+    float wr = t.half_twiddle[2 * k], wi = t.half_twiddle[2 * k + 1];
+    float odd_r = dr * wr - di * wi, odd_i = dr * wi + di * wr;
+    uint32_t r = t.bit_reverse[k];
+    z[2 * r] = er - odd_i;  // E + i·O
+    z[2 * r + 1] = ei + odd_r;
+  }
+  InverseFftReordered(t, z);
+}
+
+// Forward DFT of N real samples: X[0..m] as pairs into out (2 × (m + 1)
+// floats). out may be the samples' own storage.
+void RealToHalfSpectrum(const AudioTransform& t, const float* samples, float* out) {
+  const uint32_t m = t.m;
+  float* z = t.fft;
+  // The forward FFT is the conjugate of the inverse FFT of the conjugate.
+  for (uint32_t k = 0; k < m; ++k) {
+    uint32_t r = t.bit_reverse[k];
+    z[2 * r] = samples[2 * k];
+    z[2 * r + 1] = -samples[2 * k + 1];
+  }
+  InverseFftReordered(t, z);
+  for (uint32_t k = 0; k <= m; ++k) {
+    uint32_t a = k % m, b = (m - k) % m;
+    float zr = z[2 * a], zi = -z[2 * a + 1];
+    float cr = z[2 * b], ci = z[2 * b + 1];  // conj(Z[m − k])
+    float er = 0.5f * (zr + cr), ei = 0.5f * (zi + ci);
+    float dr = 0.5f * (zr - cr), di = 0.5f * (zi - ci);
+    // X = E − i · e^{−2πik/N} · D
+    float wr = k < m ? t.half_twiddle[2 * k] : -1.0f, wi = k < m ? -t.half_twiddle[2 * k + 1] : 0.0f;
+    float pr = dr * wr - di * wi, pi = dr * wi + di * wr;
+    out[2 * k] = er + pi;
+    out[2 * k + 1] = ei - pr;
+  }
+}
+
+}  // namespace
+
+size_t AudioTransformBytes(uint32_t n) {
+  uint32_t m = n / 2;
+  size_t bytes = (m * sizeof(uint16_t) + 3) / 4 * 4;
+  bytes += sizeof(float) * (m + 2 * m + 2 * (m + 1) + 2 * (m + 1) + 2 * m);
+  return bytes;
+}
+
+void BuildAudioTransform(AudioTransform* t, uint32_t n, void* storage) {
+  const uint32_t m = n / 2;
+  auto* p = static_cast<uint8_t*>(storage);
+  t->n = n;
+  t->m = m;
+  t->bit_reverse = reinterpret_cast<uint16_t*>(p);
+  p += (m * sizeof(uint16_t) + 3) / 4 * 4;
+  t->fft_twiddle = reinterpret_cast<float*>(p);
+  t->half_twiddle = t->fft_twiddle + m;
+  t->dct_twiddle = t->half_twiddle + 2 * m;
+  t->spectrum = t->dct_twiddle + 2 * (m + 1);
+  t->fft = t->spectrum + 2 * (m + 1);
+  const uint32_t bits = Log2(m);
+  for (uint32_t k = 0; k < m; ++k) {
+    uint32_t r = 0;
+    for (uint32_t b = 0; b < bits; ++b) r |= ((k >> b) & 1) << (bits - 1 - b);
+    t->bit_reverse[k] = static_cast<uint16_t>(r);
+  }
+  const long double pi = std::numbers::pi_v<long double>;
+  FillAngles(t->fft_twiddle, m / 2, 2 * pi / m);
+  FillAngles(t->half_twiddle, m, 2 * pi / n);
+  FillAngles(t->dct_twiddle, m + 1, pi / (2 * n));
+  std::memset(t->spectrum, 0, sizeof(float) * (2 * (m + 1) + 2 * m));
+}
+
+void InverseRealDft(const AudioTransform& t, float* values) {
+  const uint32_t m = t.m;
+  float* x = t.spectrum;
+  // X[0] = R0 / 2, X[m] = R[m] / 2, X[j] = (R[j] − i I[j]) / 2.
+  x[0] = 0.5f * values[0];
+  x[1] = 0.0f;
+  for (uint32_t j = 1; j < m; ++j) {
+    x[2 * j] = 0.5f * values[2 * j];
+    x[2 * j + 1] = -0.5f * values[2 * j + 1];
+  }
+  x[2 * m] = 0.5f * values[1];
+  x[2 * m + 1] = 0.0f;
+  HermitianToReal(t, x);
+  std::memcpy(values, t.fft, sizeof(float) * 2 * m);
+}
+
+void InverseDct(const AudioTransform& t, float* values) {
+  const uint32_t n = t.n, m = t.m;
+  // X[0] = a0, X[k] = ½ e^{iπk/2N} (a[k] − i a[N−k]); the inverse real DFT of
+  // X is v, and x[2i] = v[i], x[2i+1] = v[N−1−i].
+  float* x = t.spectrum;
+  x[0] = values[0];
+  x[1] = 0.0f;
+  for (uint32_t k = 1; k <= m; ++k) {
+    float ar = 0.5f * values[k], ai = -0.5f * values[n - k];
+    float cr = t.dct_twiddle[2 * k], ci = t.dct_twiddle[2 * k + 1];
+    x[2 * k] = ar * cr - ai * ci;
+    x[2 * k + 1] = ar * ci + ai * cr;
+  }
+  HermitianToReal(t, x);
+  const float* v = t.fft;
+  for (uint32_t i = 0; i < m; ++i) {
+    values[2 * i] = v[i];
+    values[2 * i + 1] = v[n - 1 - i];
+  }
+}
+
+void ForwardRealDft(const AudioTransform& t, float* values) {
+  const uint32_t n = t.n, m = t.m;
+  float* x = t.spectrum;
+  RealToHalfSpectrum(t, values, x);
+  const float scale = 2.0f / static_cast<float>(n);
+  values[0] = x[0] * scale;
+  values[1] = x[2 * m] * scale;
+  for (uint32_t j = 1; j < m; ++j) {
+    values[2 * j] = x[2 * j] * scale;
+    values[2 * j + 1] = -x[2 * j + 1] * scale;
+  }
+}
+
+void ForwardDct(const AudioTransform& t, float* values) {
+  const uint32_t n = t.n, m = t.m;
+  float* x = t.spectrum;
+  for (uint32_t i = 0; i < m; ++i) {
+    x[i] = values[2 * i];
+    x[n - 1 - i] = values[2 * i + 1];
+  }
+  RealToHalfSpectrum(t, x, x);
+  // With P[k] = e^{−iπk/2N} V[k]: a[k] ∝ Re P[k] and a[N−k] ∝ −Im P[k].
+  const float scale = 2.0f / static_cast<float>(n);
+  values[0] = x[0] / static_cast<float>(n);
+  for (uint32_t k = 1; k <= m; ++k) {
+    float cr = t.dct_twiddle[2 * k], ci = -t.dct_twiddle[2 * k + 1];
+    float pr = x[2 * k] * cr - x[2 * k + 1] * ci;
+    float pi = x[2 * k] * ci + x[2 * k + 1] * cr;
+    values[k] = pr * scale;
+    if (k < m) values[n - k] = -pi * scale;
+  }
+}
+
+}  // namespace dova
