@@ -29,8 +29,8 @@ enum MovieFlags : uint32_t {
 constexpr int kScalingModeShift = 28;
 
 // Header bits of video_flags the core reads.
-constexpr uint32_t kVideoGrayscale = 0x00020000;
-constexpr uint32_t kVideoHasAlpha = 0x00100000;
+constexpr uint32_t kHeaderGrayscale = 0x00020000;
+constexpr uint32_t kHeaderHasAlpha = 0x00100000;
 
 struct AudioTrack;
 

@@ -134,8 +134,8 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
   uint32_t plane_width = 2 * chroma_width, plane_height = 2 * chroma_height;
   uint32_t map_columns = plane_width / 16;
   uint32_t map_size = map_columns * (plane_height / 16);
-  uint32_t flags = (request | (h.video_flags & kVideoGrayscale)) & ~kScalingModeMask;
-  if (!(h.video_flags & kVideoHasAlpha)) flags &= ~kDecodeAlpha;
+  uint32_t flags = (request | (h.video_flags & kHeaderGrayscale)) & ~kScalingModeMask;
+  if (!(h.video_flags & kHeaderHasAlpha)) flags &= ~kDecodeAlpha;
   uint32_t mode = (request & kScalingModeMask) >> kScalingModeShift;
   if (mode == 7)
     mode = 0;

@@ -226,7 +226,7 @@ TEST(OpenMovie, AReadAheadOfNineTenthsPreloads) {
 
 TEST(OpenMovie, FrameBuffersAliasOnlyWhenEveryFrameIsAKeyFrame) {
   FixtureOptions o;
-  o.video_flags = kVideoHasAlpha;
+  o.video_flags = kHeaderHasAlpha;
   for (bool all_key : {true, false}) {
     o.all_key = all_key;
     auto bytes = MakeMovie(o);
@@ -253,7 +253,7 @@ TEST(OpenMovie, FlagsFromTheHeaderAndTheRequest) {
   } cases[] = {
       {'f', 0, 0, kOldBitstream | kChromaSwap, 0, 64, 48},
       {'h', 0, 0, kOldBitstream, kChromaSwap, 64, 48},
-      {'i', kVideoGrayscale, 0, kGrayscale, kOldBitstream, 64, 48},
+      {'i', kHeaderGrayscale, 0, kGrayscale, kOldBitstream, 64, 48},
       {'i', 0, kDecodeAlpha, 0, kDecodeAlpha, 64, 48},  // no alpha in the file
       {'i', 5u << 28, 0, 5u << 28, 0, 128, 96},           // the header's mode
       {'i', 5u << 28, 7u << 28, 0, 7u << 28, 64, 48},     // 7: no mode at all

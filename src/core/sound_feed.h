@@ -1,0 +1,29 @@
+// Moving decoded sound from the tracks' rings to their sound channels, and
+// switching the sound on and off.
+#pragma once
+#include <cstdint>
+
+#include "core/movie.h"
+
+namespace dova {
+
+// Hands ring data to every track's channel as long as the channel takes it.
+// Does nothing when the movie's sound lock is busy elsewhere.
+void ServiceSoundChannels(Movie* movie);
+
+// Empties a track's ring and fills it with prime_bytes of silence; clears the
+// movie's sound_on.
+void ReprimeTrack(Movie* movie, AudioTrack* track);
+
+// Switches every selected track's channel on or off; 1 when a channel reports
+// itself on.
+int SetSoundRunning(Movie* movie, int on);
+
+// The sound service client: urgency and work.
+uint32_t SoundUrgency(ServiceClient* client, uint32_t cycle);
+void SoundWork(ServiceClient* client, uint32_t cycle);
+
+// True when the movie has tracks playing through channels.
+inline bool TracksPlay(const Movie* m) { return m->selected_track_count != 0; }
+
+}  // namespace dova
