@@ -47,7 +47,7 @@ using SoundSelector = SoundOpenFunction (*)(void* application_value);
 int InstallSoundDriver(SoundSelector selector, void* application_value);
 // The installed open function, or null.
 SoundOpenFunction CurrentSoundOpen();
-// Counts tracks opened with sound (the driver cannot change while any is).
-void CountOpenedSoundTrack(int delta);
+// Counts a track opened with sound; once any was, the driver cannot change.
+void CountOpenedSoundTrack();
 
 }  // namespace dova

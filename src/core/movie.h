@@ -33,6 +33,7 @@ constexpr uint32_t kHeaderGrayscale = 0x00020000;
 constexpr uint32_t kHeaderHasAlpha = 0x00100000;
 
 struct AudioTrack;
+struct VideoStreamStorage;
 
 struct UpdateRect {
   int32_t left, top, width, height;
@@ -101,8 +102,13 @@ struct Movie {
   uint32_t reader_cycle, sound_cycle;
   ServiceClient sound_client;
 
-  // Beyond the figures above: the revision letter and where the blocks are.
+  // Beyond the figures above: the revision letter, the value-stream storage
+  // of the video decoder, frames and packets found damaged, and where the
+  // blocks are.
   char revision;
+  VideoStreamStorage* stream_storage;
+  uint32_t damaged_frames;
+  uint32_t damaged_packets;
   uint8_t* frame_block;      // frame buffers (and alpha planes)
   uint8_t* streaming_block;  // frame read buffer + read-ahead ring
   bool owns_file_image;

@@ -5,11 +5,14 @@
 #include <new>
 
 #include "core/alloc.h"
+#include "core/audio_track.h"
 #include "core/container.h"
 #include "core/error_text.h"
 #include "core/frame_cycle.h"
 #include "core/reading_client.h"
+#include "core/sound_feed.h"
 #include "core/timer.h"
+#include "video/video_decoder.h"
 
 namespace dova {
 namespace {
@@ -66,6 +69,61 @@ bool AllocateStreaming(Movie* m) {
     }
   }
   return false;
+}
+
+void RegisterSound(Movie* m) {
+  std::lock_guard lock(g_services_mutex);
+  if (!g_sound_service) g_sound_service = CreateService(20);
+  RegisterClient(g_sound_service, &m->sound_client, SoundUrgency, SoundWork);
+  m->sound_registered = true;
+}
+
+// Opens a sound channel and a ring for every selected track; a track that
+// cannot play (no audio coding, no driver, the driver or the ring failed) is
+// dropped and the later ones move down.
+void OpenTracks(Movie* m) {
+  SoundOpenFunction open = CurrentSoundOpen();
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < m->selected_track_count; ++i) {
+    uint32_t t = m->selected_tracks[i];
+    uint32_t format = m->track_format[t];
+    AudioTrack* track = &m->tracks[kept];
+    if (!open || !(format & 0x90000000u)) continue;
+    uint32_t rate = format & 0xFFFF;
+    if (m->rate_numerator && m->rate_denominator && m->file_rate_numerator && m->file_rate_denominator) {
+      // The sound keeps pace with an overridden picture rate.
+      double scaled = static_cast<double>(rate) * m->file_rate_denominator * m->rate_numerator /
+                      (static_cast<double>(m->file_rate_numerator) * m->rate_denominator);
+      rate = static_cast<uint32_t>(scaled + 0.5);
+    }
+    uint32_t bits = (format & 0x40000000u) ? 16 : 8;
+    uint32_t channels = (format & 0x20000000u) ? 2 : 1;
+    if (!open(track, rate, bits, channels, m->flags, m)) continue;
+    TrackRingSetup setup;
+    setup.track_max_decoded = m->track_max_decoded[t];
+    setup.track_format = format;
+    setup.output_rate = rate;
+    setup.latency_ms = track->latency_ms;
+    setup.frame_count = m->frame_count;
+    setup.file_rate_numerator = m->file_rate_numerator;
+    setup.file_rate_denominator = m->file_rate_denominator;
+    if (!OpenTrackRing(&track->ring, setup)) {
+      track->ops.close_channel(track);
+      continue;
+    }
+    CountOpenedSoundTrack();
+    m->selected_tracks[kept++] = t;
+  }
+  m->selected_track_count = kept;
+}
+
+void CloseTracks(Movie* m) {
+  for (uint32_t i = 0; i < m->selected_track_count; ++i) {
+    AudioTrack* t = &m->tracks[i];
+    if (t->ops.close_channel) t->ops.close_channel(t);
+    CloseTrackRing(&t->ring);
+  }
+  m->selected_track_count = 0;
 }
 
 void RegisterReading(Movie* m) {
@@ -162,7 +220,12 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
   layout.Add(&m, sizeof(Movie));
   layout.Add(&change_map, uint64_t{map_size} + 16);
   for (uint32_t*& array : history) layout.Add(&array, 4 * uint64_t{k});
-  layout.Add(&selected, 4 * uint64_t{g_track_request_count ? g_track_request_count : 1});
+  uint32_t requested = g_track_request_count ? g_track_request_count : 1;
+  AudioTrack* tracks = nullptr;
+  VideoStreamStorage* streams = nullptr;
+  layout.Add(&tracks, sizeof(AudioTrack) * uint64_t{requested});
+  layout.Add(&selected, 4 * uint64_t{requested});
+  layout.Add(&streams, VideoStreamStorageBytes(plane_width));
   if (h.audio_track_count) {
     layout.Add(&max_decoded, 4 * uint64_t{h.audio_track_count});
     layout.Add(&formats, 4 * uint64_t{h.audio_track_count});
@@ -190,6 +253,8 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
   m->change_map = change_map;
   for (int i = 0; i < kHistoryArrays; ++i) m->history[i] = history[i];
   m->selected_tracks = selected;
+  m->tracks = tracks;
+  m->stream_storage = streams;
   m->track_max_decoded = max_decoded;
   m->track_format = formats;
   m->track_id = ids;
@@ -326,6 +391,11 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
     }
   }
   ResetTrackRequest();
+  OpenTracks(m);
+  if (m->selected_track_count) {
+    m->sound_on = 1;
+    RegisterSound(m);
+  }
 
   bool data_in_memory = m->file_image != nullptr;
   if (!(m->flags & kNoBackgroundReading) && !data_in_memory) RegisterReading(m);
@@ -341,6 +411,9 @@ void CloseMovie(Movie* m) {
   if (!m) return;
   AccountPendingTimes(m);
   m->paused = 1;
+  for (uint32_t i = 0; i < m->selected_track_count; ++i)
+    if (m->tracks[i].ops.set_paused) m->tracks[i].ops.set_paused(&m->tracks[i], 1);
+  if (m->frames_decoded && TracksPlay(m)) ServiceSoundChannels(m);
   {
     std::lock_guard lock(g_services_mutex);
     int destroyed = UnregisterClients(m->reader_registered ? g_reading_service : nullptr, &m->reader_client,
@@ -348,6 +421,7 @@ void CloseMovie(Movie* m) {
     if (destroyed & 1) g_reading_service = nullptr;
     if (destroyed & 2) g_sound_service = nullptr;
   }
+  CloseTracks(m);
   if (m->owns_file_image) FreeBlock(m->file_image);
   if (m->reader_open) CloseReader(&m->reader);
   FreeBlock(m->streaming_block);

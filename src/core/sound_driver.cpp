@@ -19,6 +19,6 @@ int InstallSoundDriver(SoundSelector selector, void* application_value) {
 
 SoundOpenFunction CurrentSoundOpen() { return g_open; }
 
-void CountOpenedSoundTrack(int delta) { g_opened_sound_tracks += delta; }
+void CountOpenedSoundTrack() { g_opened_sound_tracks += 1; }
 
 }  // namespace dova

@@ -1,0 +1,32 @@
+// Copying the newest picture into a caller's surface, and the rectangles of
+// the surface that changed.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/movie.h"
+
+namespace dova {
+
+// Surface flags the display buffer ORs into the copy flags.
+constexpr uint32_t kShownDirectly = 0x04000000;     // what is written is already visible
+constexpr uint32_t kScalingRequested = 0x08000000;  // the surface is shown scaled
+constexpr uint32_t kForceFullCopy = 0x80000000;
+
+// Converts the display-coordinate rectangle (x, y, w, h) of the newest picture
+// into the surface at (dst_x, dst_y). pitch is signed (negative: stored bottom
+// up, dst points at the start of the buffer). Returns 1 when the copy was
+// skipped because playback is late, or when it would have been but skipping is
+// forbidden; else 0.
+int ConvertRectToSurface(Movie* movie, uint8_t* dst, ptrdiff_t pitch, uint32_t dst_height, int32_t dst_x,
+                         int32_t dst_y, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t flags);
+
+// The whole picture.
+int ConvertToSurface(Movie* movie, uint8_t* dst, ptrdiff_t pitch, uint32_t dst_height, int32_t dst_x, int32_t dst_y,
+                     uint32_t flags);
+
+// Up to 8 rectangles (display coordinates, in update_rects) covering every
+// block that changed; computed once per decoded frame. Returns their count.
+int ComputeChangedRects(Movie* movie, uint32_t surface_flags);
+
+}  // namespace dova
