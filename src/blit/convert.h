@@ -1,0 +1,72 @@
+// Pixel conversion: the one entry the movie core calls to turn the newest
+// decoded picture (planar YUV 4:2:0, optional alpha) into a caller's surface.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace dova {
+
+// Conversion flag bits.
+constexpr uint32_t kFormatMask = 0xF;
+constexpr uint32_t kChromaSwapFlag = 0x10000;
+constexpr uint32_t kGrayscaleFlag = 0x20000;
+constexpr uint32_t kNoMmxFlag = 0x40000;  // plain routines only
+constexpr int kScaleModeShift = 28;
+constexpr uint32_t kScaleModeMask = 0x70000000;
+constexpr uint32_t kFullCopyFlag = 0x80000000;
+
+// Destination format codes (the low four flag bits).
+enum FormatCode {
+  kFormatNone = 0, kFormatBgr24 = 1, kFormatRgb24 = 2, kFormatXrgb32 = 3, kFormatXbgr32 = 4,
+  kFormatArgb32 = 5, kFormatAbgr32 = 6, kFormat4444 = 7, kFormat5551 = 8, kFormat555 = 9,
+  kFormat565 = 10, kFormat16Blue6 = 11, kFormat16Red4 = 12, kFormatYuy2 = 13, kFormatUyvy = 14,
+  kFormatYv12 = 15
+};
+
+// The picture: the Y plane (plane_width bytes per row, plane_height rows),
+// then the V (red-difference) plane, then the U plane, each plane_width / 2
+// bytes per row and plane_height / 2 rows. alpha is null or a plane like Y.
+// (x, y, width, height) is the source rectangle in coded pixels; it is
+// clipped to the planes.
+struct ConvertSource {
+  const uint8_t* planes = nullptr;
+  const uint8_t* alpha = nullptr;
+  int plane_width = 0;
+  int plane_height = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The surface: pixels is the address of its top row (for a bottom-up
+// surface, with a negative pitch, the caller has already moved it to the
+// last row in memory). (x, y) is where the rectangle goes, in destination
+// pixels before the scaling mode's doubling. height is the surface's row
+// count (YV12 finds its chroma planes with it).
+struct ConvertDest {
+  uint8_t* pixels = nullptr;
+  ptrdiff_t pitch = 0;
+  int height = 0;
+  int x = 0, y = 0;
+};
+
+// Converts the rectangle. With a change map (one byte per 16 x 16 luma block,
+// map_columns bytes per row; non-zero = changed) and kFullCopyFlag clear, only
+// the changed blocks and the strips the blocks do not cover are converted.
+// Codes 5 to 8 take their alpha forms only when source.alpha is given.
+// Allocates nothing once its line buffer has grown to the widest row used.
+void ConvertPicture(const ConvertSource& source, const ConvertDest& dest,
+                    const uint8_t* change_map, int map_columns, uint32_t flags);
+
+// Forces the plain routines everywhere (as kNoMmxFlag does), process-wide.
+void SetForcePlainConversion(bool on);
+bool ForcePlainConversion();
+
+// The driver times two strategies on the running machine and keeps the
+// faster: the lead-in of each row (align the destination or the source
+// column) and the vertical doubling (convert twice or convert once and copy).
+// The lead-in decides which pixels the vector group routines convert, so
+// tests pin both choices for reproducible output.
+enum class LeadInChoice { kMeasure, kAlignDestination, kAlignSource };
+enum class DoublingChoice { kMeasure, kConvertTwice, kConvertAndCopy };
+void PinConversionTuning(LeadInChoice lead_in, DoublingChoice doubling);
+
+}  // namespace dova

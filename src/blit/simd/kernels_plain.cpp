@@ -1,0 +1,181 @@
+// Plain versions of the row kernels: the definition every vector tier must
+// equal byte for byte. Also the table fill and the processor check.
+#include <cstring>
+#include <utility>
+
+#include "blit/colour_tables.h"
+#include "blit/simd/kernels.h"
+
+namespace dova {
+namespace {
+
+struct Channels {
+  int b, g, r;
+};
+
+Channels VectorColour(int y, int u, int v, bool flip) {
+  const int l = VectorLuma(y);
+  Channels c{Saturate8(l + ChromaBlueOffset(u)),
+             Saturate8(l + ChromaGreenUOffset(u) + ChromaGreenVOffset(v)),
+             Saturate8(l + ChromaRedOffset(v))};
+  if (flip) std::swap(c.b, c.r);
+  return c;
+}
+
+void Put32(uint8_t* d, uint32_t w) { std::memcpy(d, &w, 4); }
+void Put16(uint8_t* d, uint32_t w) {
+  const uint16_t h = static_cast<uint16_t>(w);
+  std::memcpy(d, &h, 2);
+}
+
+template <bool kWide, bool kGrey>
+void Row32(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* a, uint8_t* d,
+           int count, const KernelParams& p) {
+  for (int i = 0; i < count; ++i) {
+    uint32_t w;
+    if (kGrey) {
+      w = static_cast<uint32_t>(Saturate8(VectorLuma(y[i]))) * 0x010101u;
+    } else {
+      const Channels c = VectorColour(y[i], u[i / 2], v[i / 2], p.flip_rb);
+      w = static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b);
+    }
+    if (a) w |= static_cast<uint32_t>(a[i]) << 24;
+    Put32(d, w);
+    if (kWide) Put32(d + 4, w);
+    d += kWide ? 8 : 4;
+  }
+}
+
+template <bool kWide, bool kGrey>
+void Row24(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t*, uint8_t* d,
+           int count, const KernelParams& p) {
+  for (int i = 0; i < count; ++i) {
+    uint8_t px[3];
+    if (kGrey) {
+      px[0] = px[1] = px[2] = Saturate8(VectorLuma(y[i]));
+    } else {
+      const Channels c = VectorColour(y[i], u[i / 2], v[i / 2], p.flip_rb);
+      px[0] = static_cast<uint8_t>(c.b);
+      px[1] = static_cast<uint8_t>(c.g);
+      px[2] = static_cast<uint8_t>(c.r);
+    }
+    for (int k = 0; k < (kWide ? 2 : 1); ++k, d += 3) std::memcpy(d, px, 3);
+  }
+}
+
+uint32_t Alpha16(const KernelParams& p, const uint8_t* a, int i) {
+  if (p.alpha16 == 1) return static_cast<uint32_t>(a[i] & 0xF0) << 8;
+  if (p.alpha16 == 2) return static_cast<uint32_t>(a[i] & 0x80) << 8;
+  return 0;
+}
+
+template <bool kWide, bool kGrey>
+void Row16(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* a, uint8_t* d,
+           int count, const KernelParams& p) {
+  const int grey_max = 0x7FFF - p.clamp16;
+  for (int i = 0; i < count; ++i) {
+    uint32_t w;
+    if (kGrey) {
+      int g = ((y[i] > 16 ? y[i] - 16 : 0) * p.scale16) >> 16;
+      if (g > grey_max) g = grey_max;
+      w = static_cast<uint32_t>(g) * p.unit16;
+    } else {
+      const Channels c = VectorColour(y[i], u[i / 2], v[i / 2], p.flip_rb);
+      const int ch[3] = {c.b, c.g, c.r};
+      w = 0;
+      for (int k = 0; k < 3; ++k) w |= static_cast<uint32_t>(ch[k] >> p.drop[k]) << p.shift[k];
+    }
+    w |= Alpha16(p, a, i);
+    Put16(d, w);
+    if (kWide) Put16(d + 2, w);
+    d += kWide ? 4 : 2;
+  }
+}
+
+template <bool kWide, bool kGrey>
+void RowPacked(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t*, uint8_t* d,
+               int count, const KernelParams& p) {
+  auto word = [&](int y0, int y1, int cu, int cv) {
+    return p.uyvy ? static_cast<uint32_t>(cu | y0 << 8 | cv << 16 | y1 << 24)
+                  : static_cast<uint32_t>(y0 | cu << 8 | y1 << 16 | cv << 24);
+  };
+  if (kWide) {
+    for (int i = 0; i < count; ++i, d += 4)
+      Put32(d, kGrey ? word(y[i], y[i], 0x80, 0x80) : word(y[i], y[i], u[i / 2], v[i / 2]));
+    return;
+  }
+  for (int k = 0; k < count / 2; ++k, d += 4)
+    Put32(d, kGrey ? word(y[2 * k], y[2 * k + 1], 0x80, 0x80)
+                   : word(y[2 * k], y[2 * k + 1], u[k], v[k]));
+}
+
+uint32_t g_cpu_mask = ~0u;
+VectorKernels g_kernels;
+bool g_kernels_ready = false;
+
+void Refill() {
+  FillPlainKernels(g_kernels);
+  const uint32_t cpu = DetectedCpuFlags() & g_cpu_mask;
+  if (cpu & kCpuSse2) {
+    FillSse2Kernels(g_kernels);
+    if (cpu & kCpuAvx2) FillAvx2Kernels(g_kernels);
+  }
+  g_kernels_ready = true;
+}
+
+}  // namespace
+
+void FillPlainKernels(VectorKernels& k) {
+  k.row[kKernel32][0][0] = Row32<false, false>;
+  k.row[kKernel32][0][1] = Row32<false, true>;
+  k.row[kKernel32][1][0] = Row32<true, false>;
+  k.row[kKernel32][1][1] = Row32<true, true>;
+  k.row[kKernel24][0][0] = Row24<false, false>;
+  k.row[kKernel24][0][1] = Row24<false, true>;
+  k.row[kKernel24][1][0] = Row24<true, false>;
+  k.row[kKernel24][1][1] = Row24<true, true>;
+  k.row[kKernel16][0][0] = Row16<false, false>;
+  k.row[kKernel16][0][1] = Row16<false, true>;
+  k.row[kKernel16][1][0] = Row16<true, false>;
+  k.row[kKernel16][1][1] = Row16<true, true>;
+  k.row[kKernelPacked][0][0] = RowPacked<false, false>;
+  k.row[kKernelPacked][0][1] = RowPacked<false, true>;
+  k.row[kKernelPacked][1][0] = RowPacked<true, false>;
+  k.row[kKernelPacked][1][1] = RowPacked<true, true>;
+}
+
+const VectorKernels& PlainKernels() {
+  static const VectorKernels plain = [] {
+    VectorKernels k;
+    FillPlainKernels(k);
+    return k;
+  }();
+  return plain;
+}
+
+uint32_t DetectedCpuFlags() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const uint32_t flags = [] {
+    __builtin_cpu_init();
+    uint32_t f = 0;
+    if (__builtin_cpu_supports("sse2")) f |= kCpuSse2;
+    if (__builtin_cpu_supports("avx2")) f |= kCpuAvx2;
+    return f;
+  }();
+  return flags;
+#else
+  return 0;
+#endif
+}
+
+void SetBlitCpuMask(uint32_t mask) {
+  g_cpu_mask = mask;
+  Refill();
+}
+
+const VectorKernels& GetVectorKernels() {
+  if (!g_kernels_ready) Refill();
+  return g_kernels;
+}
+
+}  // namespace dova
