@@ -1,11 +1,16 @@
 target_sources(dova PRIVATE
   core/alloc.cpp
+  core/changed_rects.cpp
   core/container.cpp
   core/error_text.cpp
   core/frame_cycle.cpp
   core/open_movie.cpp
   core/reading_client.cpp
   core/service_thread.cpp
+  core/sound_driver.cpp
+  core/sound_feed.cpp
   core/statistics.cpp
+  core/surface_copy.cpp
   core/timer.cpp
+  core/timing.cpp
 )

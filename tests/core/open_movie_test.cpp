@@ -7,6 +7,7 @@
 #include "core/error_text.h"
 #include "core/frame_cycle.h"
 #include "core/open_movie.h"
+#include "support/fake_sound.h"
 #include "support/movie_fixture.h"
 
 namespace dova {
@@ -129,6 +130,7 @@ TEST(OpenMovie, RejectsBadFilesWithAClearText) {
 }
 
 TEST(OpenMovie, TrackRequestsSelectInRequestOrderAndReset) {
+  test::InstallFakeSound();
   FixtureOptions o;
   o.tracks = {{0x7000AC44, 7}, {0x7000AC44, 0}, {0x3000AC44, 5}};
   auto with_five = MakeMovie(o);
@@ -162,6 +164,17 @@ TEST(OpenMovie, TrackRequestsSelectInRequestOrderAndReset) {
   ASSERT_EQ(m->selected_track_count, 1u);
   EXPECT_EQ(m->selected_tracks[0], 1u);
   CloseMovie(m);
+
+  // A track whose channel cannot be opened is dropped; the next takes its place.
+  PresetTracks(2, five_then_zero);
+  test::FailNextSoundOpens(1);
+  m = OpenImage(with_five, kKeepTrackRequest);
+  ASSERT_EQ(m->selected_track_count, 1u);
+  EXPECT_EQ(m->selected_tracks[0], 1u);
+  EXPECT_EQ(m->sound_on, 1u);
+  EXPECT_NE(SoundService(), nullptr);
+  CloseMovie(m);
+  EXPECT_EQ(SoundService(), nullptr);
 }
 
 TEST(OpenMovie, PresetsAreConsumedOnceAndOnlyWithTheirFlag) {

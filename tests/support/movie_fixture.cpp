@@ -5,16 +5,48 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <cmath>
+
+#include "enc/audio_track_encoder.h"
+
 namespace dova::test {
 
+namespace {
+
+EncodedTrack ToneTrack(const FixtureOptions& o) {
+  SoundClip clip;
+  clip.sample_rate = 22050;
+  clip.channels = 2;
+  uint64_t frames = uint64_t{o.frame_count} * clip.sample_rate * o.rate_denominator / o.rate_numerator;
+  for (uint64_t i = 0; i < frames; ++i) {
+    auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * static_cast<double>(i) / clip.sample_rate));
+    clip.samples.push_back(v);
+    clip.samples.push_back(v);
+  }
+  AudioTrackOptions options;
+  options.bitrate = 64000;
+  EncodedTrack track;
+  EncodeTrack(clip, options, o.rate_numerator, o.rate_denominator, o.frame_count, &track);
+  return track;
+}
+
+}  // namespace
+
 std::vector<uint8_t> MakeMovie(const FixtureOptions& o) {
+  EncodedTrack sound;
+  std::vector<TrackDescription> tracks = o.tracks;
+  if (o.with_sound) {
+    sound = ToneTrack(o);
+    tracks = {sound.description};
+  }
   ContainerWriter writer(o.revision, o.width, o.height, o.rate_numerator, o.rate_denominator, o.video_flags,
-                         o.tracks);
+                         tracks);
   for (uint32_t n = 1; n <= o.frame_count; ++n) {
     std::vector<uint8_t> video(o.frame_bytes);
     for (uint32_t i = 0; i < o.frame_bytes; ++i) video[i] = FrameByte(n, i);
     std::vector<AudioPacket> packets(o.tracks.size());
-    for (size_t t = 0; t < o.tracks.size(); ++t) {
+    if (o.with_sound) packets = {sound.packets[n - 1]};
+    for (size_t t = 0; t < o.tracks.size() && !o.with_sound; ++t) {
       packets[t].present = (n % 2) == 1;
       packets[t].decoded_bytes = 400 * static_cast<uint32_t>(t + 1);
       packets[t].bitstream.assign(8, static_cast<uint8_t>(t));

@@ -19,6 +19,9 @@ struct FixtureOptions {
   uint32_t frame_bytes = 1000;
   std::vector<TrackDescription> tracks;
   bool all_key = false;  // every frame a key frame (else only frame 1)
+  // When set, one real audio track (a 440 Hz tone, 22050 Hz stereo, id 0)
+  // replaces the placeholder packets of `tracks`.
+  bool with_sound = false;
 };
 
 std::vector<uint8_t> MakeMovie(const FixtureOptions& options);
