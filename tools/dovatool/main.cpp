@@ -14,6 +14,12 @@ struct Command {
 
 const Command kCommands[] = {
     {"info", dova::tool::RunInfo, "info MOVIE                 header figures as key: value lines"},
+    {"frames", dova::tool::RunFrames, "frames MOVIE OUT.y4m       decoded planes of every frame as Y4M"},
+    {"png", dova::tool::RunPng, "png MOVIE OUTDIR           each frame converted to a surface, as PNG"},
+    {"surface", dova::tool::RunSurface, "surface MOVIE OUT.raw      the raw surface after each frame"},
+    {"audio", dova::tool::RunAudio, "audio MOVIE OUT.wav        a track's decoded PCM as WAV"},
+    {"verify", dova::tool::RunVerify, "verify MOVIE               decode everything; damage and MD5s"},
+    {"play", dova::tool::RunPlay, "play --headless MOVIE      the real schedule without a window"},
 };
 
 void PrintHelp(FILE* out) {
