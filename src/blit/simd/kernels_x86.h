@@ -1,44 +1,67 @@
 // Row kernels written once over an instruction-set description T (SSE2 or
 // AVX2); included inside the anonymous namespace of each tier's file, after
 // T (named Isa) is defined, so each tier gets its own copies compiled with its
-// own flags. T::V is a register of T::kBytes bytes; "widened" pairs hold 16-bit
-// lanes in the order the unpack instructions give (per 128-bit lane), which
-// StorePair/StoreQuad put back into memory order.
+// own flags. T::V is a register of T::kBytes bytes. Colour is computed on
+// 16-bit lanes split into even and odd pixels, which share their chroma lane;
+// interleaving to memory order happens only at the stores (StoreQuad for
+// results of per-128-bit-lane unpacks, Zip* for memory-ordered pairs).
 
 template <class T>
 struct Kernels {
   using V = typename T::V;
   static constexpr int kN = T::kBytes;  // pixels per step
 
-  static V Sign(V x, V s) { return T::Sub16(T::Xor(x, s), s); }
+  // Channels of kN pixels as 16-bit lanes, [0] for the even pixels (lane j is
+  // pixel 2j) and [1] for the odd ones, so lane j of both uses chroma sample j;
+  // not yet clamped to 0..255.
+  struct EvenOdd {
+    V b[2], g[2], r[2];
+  };
+
+  static void Split(V bytes, V& even, V& odd) {
+    even = T::And(bytes, T::Set16(0xFF));
+    odd = T::Srli8(bytes);
+  }
   static V Luma(V y16) {
-    const V scaled = T::SubSatU16(y16, T::Set16(16));
-    const V x2 = T::Add16(scaled, scaled);
-    return T::MulHi16(T::Add16(x2, x2), T::Set16(19077));
+    return T::MulHi16(T::Slli2(T::SubSatU16(y16, T::Set16(16))), T::Set16(19077));
   }
+  static V Clamp255(V x) { return T::Min16(T::Max16(x, T::Zero()), T::Set16(255)); }
+
   static V GreyBytes(const uint8_t* y) {
-    const V yv = T::Load(y);
-    return T::PackUs(Luma(T::WidenLo(yv)), Luma(T::WidenHi(yv)));
+    V e, o;
+    Split(T::Load(y), e, o);
+    return T::ClampBytes(Luma(e), Luma(o));
   }
-  // The three channels of kN pixels as bytes in memory order.
-  static void Colour(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool flip, V& b, V& g,
-                     V& r) {
-    const V yv = T::Load(y);
-    const V ll = Luma(T::WidenLo(yv)), lh = Luma(T::WidenHi(yv));
+  static void Colour(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool flip, EvenOdd& c) {
+    V ye, yo;
+    Split(T::Load(y), ye, yo);
+    const V le = Luma(ye), lo = Luma(yo);
     const V k128 = T::Set16(128);
     const V du = T::Sub16(T::LoadHalfWide(u), k128), dv = T::Sub16(T::LoadHalfWide(v), k128);
-    const V su = T::SignMask16(du), sv = T::SignMask16(dv);
-    V au = Sign(du, su), av = Sign(dv, sv);
-    au = T::Add16(au, au);  // 2|d|: the products below are (c * |d|) >> 15
-    av = T::Add16(av, av);
-    const V ob = Sign(T::Add16(au, T::MulHiU16(au, T::Set16(565))), su);
-    const V orr = Sign(T::MulHiU16(av, T::Set16(52299)), sv);
-    const V og = T::Add16(Sign(T::MulHiU16(au, T::Set16(12837)), su),
-                          Sign(T::MulHiU16(av, T::Set16(26639)), sv));
-    b = T::PackUs(T::Add16(ll, T::Lo16(ob, ob)), T::Add16(lh, T::Hi16(ob, ob)));
-    g = T::PackUs(T::Sub16(ll, T::Lo16(og, og)), T::Sub16(lh, T::Hi16(og, og)));
-    r = T::PackUs(T::Add16(ll, T::Lo16(orr, orr)), T::Add16(lh, T::Hi16(orr, orr)));
-    if (flip) std::swap(b, r);
+    // 2|d|: the products below are (c * |d|) >> 15, truncated toward zero.
+    const V au = T::Slli1(T::Abs16(du)), av = T::Slli1(T::Abs16(dv));
+    const V ob = T::ApplySign(T::Add16(au, T::MulHiU16(au, T::Set16(565))), du);
+    const V orr = T::ApplySign(T::MulHiU16(av, T::Set16(52299)), dv);
+    const V og = T::Add16(T::ApplySign(T::MulHiU16(au, T::Set16(12837)), du),
+                          T::ApplySign(T::MulHiU16(av, T::Set16(26639)), dv));
+    c.b[0] = T::Add16(le, ob);
+    c.b[1] = T::Add16(lo, ob);
+    c.g[0] = T::Sub16(le, og);
+    c.g[1] = T::Sub16(lo, og);
+    c.r[0] = T::Add16(le, orr);
+    c.r[1] = T::Add16(lo, orr);
+    if (flip) {
+      std::swap(c.b[0], c.r[0]);
+      std::swap(c.b[1], c.r[1]);
+    }
+  }
+  static void ColourBytes(const uint8_t* y, const uint8_t* u, const uint8_t* v, bool flip, V& b,
+                          V& g, V& r) {
+    EvenOdd c;
+    Colour(y, u, v, flip, c);
+    b = T::ClampBytes(c.b[0], c.b[1]);
+    g = T::ClampBytes(c.g[0], c.g[1]);
+    r = T::ClampBytes(c.r[0], c.r[1]);
   }
 
   template <bool kWide, bool kGrey>
@@ -50,7 +73,7 @@ struct Kernels {
       if (kGrey)
         b = g = r = GreyBytes(y + i);
       else
-        Colour(y + i, u + i / 2, v + i / 2, p.flip_rb, b, g, r);
+        ColourBytes(y + i, u + i / 2, v + i / 2, p.flip_rb, b, g, r);
       const V al = a ? T::Load(a + i) : T::Zero();
       const V bgl = T::Lo8(b, g), bgh = T::Hi8(b, g), ral = T::Lo8(r, al), rah = T::Hi8(r, al);
       const V q0 = T::Lo16(bgl, ral), q1 = T::Hi16(bgl, ral);
@@ -80,7 +103,7 @@ struct Kernels {
       if (kGrey)
         b = g = r = GreyBytes(y + i);
       else
-        Colour(y + i, u + i / 2, v + i / 2, p.flip_rb, b, g, r);
+        ColourBytes(y + i, u + i / 2, v + i / 2, p.flip_rb, b, g, r);
       V bg[2], rz[2], px[4];
       T::Zip8(b, g, bg);
       T::Zip8(r, T::Zero(), rz);
@@ -110,34 +133,43 @@ struct Kernels {
                     uint8_t* d, int count, const KernelParams& p) {
     int i = 0;
     for (; i + kN <= count; i += kN) {
-      V wl, wh;
+      V w[2];  // pixel words of the even and the odd pixels
       if (kGrey) {
-        const V yv = T::Load(y + i);
+        V ye, yo;
+        Split(T::Load(y + i), ye, yo);
         const V unit = T::Set16(p.unit16), scale = T::Set16(p.scale16);
         const V top = T::Set16(0x7FFF - p.clamp16), k16 = T::Set16(16);
-        wl = T::MulLo16(T::Min16(T::MulHi16(T::SubSatU16(T::WidenLo(yv), k16), scale), top), unit);
-        wh = T::MulLo16(T::Min16(T::MulHi16(T::SubSatU16(T::WidenHi(yv), k16), scale), top), unit);
+        w[0] = T::MulLo16(T::Min16(T::MulHi16(T::SubSatU16(ye, k16), scale), top), unit);
+        w[1] = T::MulLo16(T::Min16(T::MulHi16(T::SubSatU16(yo, k16), scale), top), unit);
       } else {
-        V b, g, r;
-        Colour(y + i, u + i / 2, v + i / 2, p.flip_rb, b, g, r);
-        wl = T::Or(T::Or(Field(T::WidenLo(b), p.drop[0], p.shift[0]),
-                         Field(T::WidenLo(g), p.drop[1], p.shift[1])),
-                   Field(T::WidenLo(r), p.drop[2], p.shift[2]));
-        wh = T::Or(T::Or(Field(T::WidenHi(b), p.drop[0], p.shift[0]),
-                         Field(T::WidenHi(g), p.drop[1], p.shift[1])),
-                   Field(T::WidenHi(r), p.drop[2], p.shift[2]));
+        EvenOdd c;
+        Colour(y + i, u + i / 2, v + i / 2, p.flip_rb, c);
+        for (int k = 0; k < 2; ++k)
+          w[k] = T::Or(T::Or(Field(Clamp255(c.b[k]), p.drop[0], p.shift[0]),
+                             Field(Clamp255(c.g[k]), p.drop[1], p.shift[1])),
+                       Field(Clamp255(c.r[k]), p.drop[2], p.shift[2]));
       }
       if (p.alpha16) {
+        V ae, ao;
+        Split(T::Load(a + i), ae, ao);
         const V mask = T::Set16(p.alpha16 == 1 ? 0xF0 : 0x80);
-        const V av = T::Load(a + i);
-        wl = T::Or(wl, T::Sll16(T::And(T::WidenLo(av), mask), 8));
-        wh = T::Or(wh, T::Sll16(T::And(T::WidenHi(av), mask), 8));
+        w[0] = T::Or(w[0], T::Slli8(T::And(ae, mask)));
+        w[1] = T::Or(w[1], T::Slli8(T::And(ao, mask)));
       }
+      V words[2];
+      T::Zip16(w[0], w[1], words);
       uint8_t* o = d + i * (kWide ? 4 : 2);
-      if (kWide)
-        T::StoreQuad(o, 64, T::Lo16(wl, wl), T::Hi16(wl, wl), T::Lo16(wh, wh), T::Hi16(wh, wh));
-      else
-        T::StorePair(o, wl, wh);
+      if (kWide) {
+        V twice[2];
+        for (int k = 0; k < 2; ++k) {
+          T::Zip16(words[k], words[k], twice);
+          T::Store(o + 2 * k * kN, twice[0]);
+          T::Store(o + (2 * k + 1) * kN, twice[1]);
+        }
+      } else {
+        T::Store(o, words[0]);
+        T::Store(o + kN, words[1]);
+      }
     }
     if (i < count)
       PlainKernels().row[kKernel16][kWide][kGrey](y + i, u + i / 2, v + i / 2, a ? a + i : a,
