@@ -96,21 +96,30 @@ TEST(BlitKernels, VectorTiersEqualPlain) {
               const int offset = (width * 7 + static_cast<int>(form)) & 3;
               const int pattern = width % 9 == 0 ? 1 + (width / 9) % 3 : 0;
               const bool with_alpha = kind == kKernel32 ? (width & 1) : p.alpha16 != 0;
-              std::vector<uint8_t> y(width + 8), u(width / 2 + 8), v(width / 2 + 8), a(width + 8);
+              const int rows = 1 + (width & 1);
+              std::vector<uint8_t> y(2 * width + 16), u(width / 2 + 8), v(width / 2 + 8), a(2 * width + 16);
               FillSamples(y, rng, pattern);
               FillSamples(u, rng, pattern == 3 ? 0 : pattern);
               FillSamples(v, rng, pattern == 3 ? 0 : pattern);
               FillSamples(a, rng, 0);
               const size_t out = static_cast<size_t>(width) * 4 * 2;
-              std::vector<uint8_t> want(out + 2 * kGuard, kGuardByte), got = want;
-              const uint8_t* ap = with_alpha ? a.data() + offset : nullptr;
-              plain.row[kind][wide][grey](y.data() + offset, u.data() + offset, v.data() + offset, ap,
-                                          want.data() + kGuard + offset, width, p);
-              vec.row[kind][wide][grey](y.data() + offset, u.data() + offset, v.data() + offset, ap,
-                                        got.data() + kGuard + offset, width, p);
+              std::vector<uint8_t> want(2 * out + 3 * kGuard, kGuardByte), got = want;
+              auto make_rows = [&](std::vector<uint8_t>& dest) {
+                KernelRows r{};
+                for (int k = 0; k < rows; ++k) {
+                  r.y[k] = y.data() + offset + k * (width + 8);
+                  r.a[k] = with_alpha ? a.data() + offset + k * (width + 8) : nullptr;
+                  r.d[k] = dest.data() + kGuard + offset + k * (out + kGuard);
+                }
+                r.u = u.data() + offset;
+                r.v = v.data() + offset;
+                return r;
+              };
+              plain.row[kind][wide][grey](make_rows(want), width, p);
+              vec.row[kind][wide][grey](make_rows(got), width, p);
               ASSERT_EQ(want, got) << "tier " << tier.name << " kind " << kinds[kind]
                                    << " wide " << wide << " grey " << grey << " form " << form
-                                   << " width " << width << " offset " << offset << " pattern "
+                                   << " width " << width << " rows " << rows << " offset " << offset << " pattern "
                                    << pattern << " seed " << seed;
             }
           }
@@ -126,7 +135,8 @@ TEST(BlitKernels, VectorFormulaEdges) {
   KernelParams p;
   auto px32 = [&](uint8_t yv, uint8_t uv, uint8_t vv, bool grey) {
     uint8_t y[2] = {yv, yv}, u[1] = {uv}, v[1] = {vv}, d[8];
-    plain.row[kKernel32][0][grey](y, u, v, nullptr, d, 2, p);
+    const KernelRows rows{{y, nullptr}, {nullptr, nullptr}, {d, nullptr}, u, v};
+    plain.row[kKernel32][0][grey](rows, 2, p);
     uint32_t w;
     std::memcpy(&w, d, 4);
     return w;
