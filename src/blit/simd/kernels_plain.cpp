@@ -123,11 +123,13 @@ bool g_kernels_ready = false;
 
 void Refill() {
   FillPlainKernels(g_kernels);
+#if defined(__x86_64__) || defined(__i386__)
   const uint32_t cpu = DetectedCpuFlags() & g_cpu_mask;
   if (cpu & kCpuSse2) {
     FillSse2Kernels(g_kernels);
     if (cpu & kCpuAvx2) FillAvx2Kernels(g_kernels);
   }
+#endif
   g_kernels_ready = true;
 }
 
