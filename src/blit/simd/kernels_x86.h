@@ -191,24 +191,23 @@ struct Kernels {
     if (i < count) PlainKernels().row[kKernel16][kWide][kGrey](r.Skip(i, kWide ? 4 : 2), count - i, p);
   }
 
+  // Packed YUV has no arithmetic to share: each row is done on its own.
   template <bool kWide, bool kGrey>
   static void RowPacked(const KernelRows& r, int count, const KernelParams& p) {
-    const int rows = RowCount(r);
-    int i = 0;
-    for (; i + kN <= count; i += kN) {
-      V uv[2];
-      if (kGrey)
-        uv[0] = T::Set16(0x8080);
-      else
-        T::Zip8(T::LoadHalf(r.u + i / 2), T::LoadHalf(r.v + i / 2), uv);
-      V uvp[2];
-      if (kWide) T::Zip16(uv[0], uv[0], uvp);
-      for (int k = 0; k < rows; ++k) {
+    const int steps = count / kN * kN;
+    for (int k = 0; k < RowCount(r); ++k) {
+      for (int i = 0; i < steps; i += kN) {
+        V uv[2];
+        if (kGrey)
+          uv[0] = T::Set16(0x8080);
+        else
+          T::Zip8(T::LoadHalf(r.u + i / 2), T::LoadHalf(r.v + i / 2), uv);
         const V yv = T::Load(r.y[k] + i);
         V out[2];
         if (kWide) {
-          V yy[2];
+          V yy[2], uvp[2];
           T::Zip8(yv, yv, yy);
+          T::Zip16(uv[0], uv[0], uvp);
           uint8_t* o = r.d[k] + i * 4;
           for (int h = 0; h < 2; ++h) {
             if (p.uyvy)
@@ -228,8 +227,8 @@ struct Kernels {
         }
       }
     }
-    if (i < count)
-      PlainKernels().row[kKernelPacked][kWide][kGrey](r.Skip(i, kWide ? 4 : 2), count - i, p);
+    if (steps < count)
+      PlainKernels().row[kKernelPacked][kWide][kGrey](r.Skip(steps, kWide ? 4 : 2), count - steps, p);
   }
 
   static void Fill(VectorKernels& k) {
