@@ -38,8 +38,18 @@ constexpr KernelKind KindOf(Family f) {
                                  : kKernel16;
 }
 
+// The alpha bits of the 16-bit alpha families (in both halves for kPair).
+template <Family F, bool kPair>
+inline uint32_t Alpha16(const ColourTables& t, int a) {
+  uint32_t bits = 0;
+  if constexpr (F == Family::k4444) bits = static_cast<uint32_t>(t.alpha_nibble[a]);
+  if constexpr (F == Family::k5551) bits = static_cast<uint32_t>(a & 0x80) << 8;
+  return kPair ? bits * 0x10001u : bits;
+}
+
 // One pixel's value as the bytes it stores (little-endian), plain formulas.
-template <Family F>
+// kPair (16-bit families): the pixel twice, for one 32-bit store.
+template <Family F, bool kPair = false>
 inline uint32_t ColourPixel(const ColourTables& t, int y, int u, int v, int a) {
   if constexpr (BytesPerPixel(F) >= 3) {
     const int32_t* e = t.luma_clamp_entry[y];
@@ -50,25 +60,20 @@ inline uint32_t ColourPixel(const ColourTables& t, int y, int u, int v, int a) {
     return HasAlpha(F) ? w | static_cast<uint32_t>(a) << 24 : w;
   } else {
     const int k = t.luma_scale[y];
-    uint32_t w = static_cast<uint32_t>(t.pack[2].At()[k + t.chroma[kRedV][v]] |
-                                       t.pack[1].At()[k + t.chroma[kGreenU][u] + t.chroma[kGreenV][v]] |
-                                       t.pack[0].At()[k + t.chroma[kBlueU][u]]);
-    if constexpr (F == Family::k4444) w |= static_cast<uint32_t>(t.alpha_nibble[a]);
-    if constexpr (F == Family::k5551) w |= static_cast<uint32_t>(a & 0x80) << 8;
-    return w;
+    const ClampedTable* pack = kPair ? t.pack_pair : t.pack;
+    uint32_t w = static_cast<uint32_t>(pack[2].At()[k + t.chroma[kRedV][v]] |
+                                       pack[1].At()[k + t.chroma[kGreenU][u] + t.chroma[kGreenV][v]] |
+                                       pack[0].At()[k + t.chroma[kBlueU][u]]);
+    return w | Alpha16<F, kPair>(t, a);
   }
 }
 
-template <Family F>
+template <Family F, bool kPair = false>
 inline uint32_t GreyPixel(const ColourTables& t, int y, int a) {
-  if constexpr (BytesPerPixel(F) >= 3) {
+  if constexpr (BytesPerPixel(F) >= 3)
     return HasAlpha(F) ? t.gray24[y] | static_cast<uint32_t>(a) << 24 : t.gray24[y];
-  } else {
-    uint32_t w = t.gray16[y];
-    if constexpr (F == Family::k4444) w |= static_cast<uint32_t>(t.alpha_nibble[a]);
-    if constexpr (F == Family::k5551) w |= static_cast<uint32_t>(a & 0x80) << 8;
-    return w;
-  }
+  else
+    return (kPair ? t.gray16_pair[y] : t.gray16[y]) | Alpha16<F, kPair>(t, a);
 }
 
 template <int kBytes>

@@ -13,7 +13,14 @@ struct Emitter {
   static constexpr bool kWide = kMode == 1 || kMode == 3;
   static constexpr bool kTall = kMode >= 2;
   static constexpr int kStep = kWide ? 2 * kBpp : kBpp;
+  // 16-bit pixels doubled in width come from the pair tables: one store.
+  static constexpr bool kPair = kWide && kBpp == 2;
   static void Put(uint8_t* d, uint32_t w, ptrdiff_t pitch) {
+    if (kPair) {
+      PutPixel<4>(d, w);
+      if (kTall) PutPixel<4>(d + pitch, w);
+      return;
+    }
     PutPixel<kBpp>(d, w);
     if (kWide) PutPixel<kBpp>(d + kBpp, w);
     if (kTall) {
@@ -23,11 +30,11 @@ struct Emitter {
   }
 };
 
-template <Family F, bool kGrey>
+template <Family F, bool kGrey, bool kPair>
 inline uint32_t PlainPixel(const ColourTables& t, const uint8_t* y, const uint8_t* u,
                            const uint8_t* v, const uint8_t* a) {
   const int alpha = HasAlpha(F) ? *a : 0;
-  return kGrey ? GreyPixel<F>(t, *y, alpha) : ColourPixel<F>(t, *y, *u, *v, alpha);
+  return kGrey ? GreyPixel<F, kPair>(t, *y, alpha) : ColourPixel<F, kPair>(t, *y, *u, *v, alpha);
 }
 
 // RGB and 16-bit families: one pixel at a time, chroma steps after odd columns.
@@ -36,7 +43,7 @@ void RowSingle(ConversionCursor& c, int x, int count) {
   using E = Emitter<F, kMode>;
   const ColourTables& t = Tables();
   for (int i = 0; i < count; ++i) {
-    E::Put(c.d0, PlainPixel<F, kGrey>(t, c.y0, c.u, c.v, c.a0), c.pitch);
+    E::Put(c.d0, PlainPixel<F, kGrey, E::kPair>(t, c.y0, c.u, c.v, c.a0), c.pitch);
     ++c.y0;
     if (HasAlpha(F)) ++c.a0;
     c.d0 += E::kStep;
@@ -52,8 +59,8 @@ int RowPair(ConversionCursor& c, int count, int x) {
   using E = Emitter<F, kMode>;
   const ColourTables& t = Tables();
   for (int i = 0; i < count; ++i) {
-    E::Put(c.d0, PlainPixel<F, kGrey>(t, c.y0, c.u, c.v, c.a0), c.pitch);
-    E::Put(c.d1, PlainPixel<F, kGrey>(t, c.y1, c.u, c.v, c.a1), c.pitch);
+    E::Put(c.d0, PlainPixel<F, kGrey, E::kPair>(t, c.y0, c.u, c.v, c.a0), c.pitch);
+    E::Put(c.d1, PlainPixel<F, kGrey, E::kPair>(t, c.y1, c.u, c.v, c.a1), c.pitch);
     ++c.y0;
     ++c.y1;
     if (HasAlpha(F)) {
@@ -125,27 +132,28 @@ void PlainGroup(ConversionCursor& c, int n) {
     RowPair<F, kMode, kGrey>(c, 4 * n, kParity);
 }
 
-// Vector group routines: the row kernel of the family on each row, the odd
-// first pixel of an odd-column run on its own so the kernel starts even.
+// Vector group routines: the row kernel of the family on both rows at once,
+// the odd first pixel of an odd-column run on its own so the kernel starts on
+// an even column.
 template <Family F, bool kWide, bool kGrey, int kParity>
 void VectorGroup(ConversionCursor& c, int n) {
   const RowKernel kernel = GetVectorKernels().row[KindOf(F)][kWide][kGrey];
   const int count = 4 * n;
   const int out = BytesPerPixel(F) * (kWide ? 2 : 1);
-  const uint8_t* u = c.u;
-  const uint8_t* v = c.v;
-  if (!IsPacked(F) && c.planes_swapped) std::swap(u, v);
-  const bool split = kParity && !(IsPacked(F) && !kWide);
-  for (int row = 0; row < 2; ++row) {
-    const uint8_t* y = row ? c.y1 : c.y0;
-    const uint8_t* a = HasAlpha(F) ? (row ? c.a1 : c.a0) : nullptr;
-    uint8_t* d = row ? c.d1 : c.d0;
-    if (split) {
-      kernel(y, u, v, a, d, 1, c.kernel);
-      kernel(y + 1, u + 1, v + 1, a ? a + 1 : a, d + out, count - 1, c.kernel);
-    } else {
-      kernel(y, u, v, a, d, count, c.kernel);
-    }
+  KernelRows rows{{c.y0, c.y1}, {nullptr, nullptr}, {c.d0, c.d1}, c.u, c.v};
+  if (HasAlpha(F)) {
+    rows.a[0] = c.a0;
+    rows.a[1] = c.a1;
+  }
+  if (!IsPacked(F) && c.planes_swapped) std::swap(rows.u, rows.v);
+  if (kParity && !(IsPacked(F) && !kWide)) {
+    kernel(rows, 1, c.kernel);
+    rows = rows.Skip(1, out);
+    rows.u += 1;  // the odd pixel ended its chroma pair
+    rows.v += 1;
+    kernel(rows, count - 1, c.kernel);
+  } else {
+    kernel(rows, count, c.kernel);
   }
   c.y0 += count;
   c.y1 += count;

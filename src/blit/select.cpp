@@ -37,8 +37,8 @@ void SetKernelParams(Family family, bool swap, KernelParams& k) {
   k.alpha16 = family == Family::k4444 ? 1 : (family == Family::k5551 ? 2 : 0);
   k.uyvy = family == Family::kUyvy;
   for (int c = 0; c < 3; ++c) {
-    k.shift[c] = static_cast<uint16_t>(t.layout[c].shift);
-    k.drop[c] = static_cast<uint16_t>(8 - t.layout[c].bits);
+    k.shift[c] = static_cast<uint16_t>(t.pack_shifts[c]);
+    k.drop[c] = static_cast<uint16_t>(t.pack_shifts[3 + c]);
   }
   k.unit16 = t.mmx_channel_unit;
   k.scale16 = t.mmx_luma_scale16;

@@ -4,6 +4,7 @@
 // scales). A table of function pointers is filled once: the plain versions
 // first, then each processor tier overrides what it has.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace dova {
@@ -19,14 +20,35 @@ struct KernelParams {
   uint16_t clamp16 = 0x7F00;
 };
 
-// Converts count pixels of one row starting on an even source column: y and
-// a (alpha, may be null) hold count samples, u and v one sample per two
-// pixels (rounded up). For the RGB kinds u and v are the blue- and
-// red-difference planes; for the packed YUV kind they are stored as given.
-// Writes count pixels (twice each when wide); the packed kind, not wide,
+// The rows a kernel converts: one or two rows (y[1] null for one) sharing one
+// chroma row. u and v hold one sample per two pixels (rounded up); for the RGB
+// kinds they are the blue- and red-difference planes, for the packed YUV kind
+// they are stored as given. a[k] (alpha) may be null.
+struct KernelRows {
+  const uint8_t* y[2];
+  const uint8_t* a[2];
+  uint8_t* d[2];
+  const uint8_t* u;
+  const uint8_t* v;
+
+  // The same rows `pixels` further on, with out_bytes destination bytes per pixel.
+  KernelRows Skip(int pixels, int out_bytes) const {
+    KernelRows r = *this;
+    for (int k = 0; k < 2; ++k) {
+      if (r.y[k]) r.y[k] += pixels;
+      if (r.a[k]) r.a[k] += pixels;
+      if (r.d[k]) r.d[k] += static_cast<ptrdiff_t>(pixels) * out_bytes;
+    }
+    r.u += pixels / 2;
+    r.v += pixels / 2;
+    return r;
+  }
+};
+
+// Converts count pixels of each row starting on an even source column,
+// writing count pixels (twice each when wide); the packed kind, not wide,
 // writes count / 2 pixel pairs and leaves an odd last pixel alone.
-using RowKernel = void (*)(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* a,
-                           uint8_t* dest, int count, const KernelParams& p);
+using RowKernel = void (*)(const KernelRows& rows, int count, const KernelParams& p);
 
 enum KernelKind { kKernel32, kKernel24, kKernel16, kKernelPacked, kKernelKinds };
 

@@ -22,9 +22,6 @@ struct Isa {
   static V Zero() { return _mm256_setzero_si256(); }
   static V Set16(int x) { return _mm256_set1_epi16(static_cast<short>(x)); }
 
-  static V WidenLo(V x) { return _mm256_unpacklo_epi8(x, Zero()); }
-  static V WidenHi(V x) { return _mm256_unpackhi_epi8(x, Zero()); }
-  static V PackUs(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
   static V Lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
   static V Hi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
   static V Lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
@@ -39,12 +36,6 @@ struct Isa {
   static void Zip8(V a, V b, V* out) { Fix(Lo8(a, b), Hi8(a, b), out); }
   static void Zip16(V a, V b, V* out) { Fix(Lo16(a, b), Hi16(a, b), out); }
   static void Zip32(V a, V b, V* out) { Fix(Lo32(a, b), Hi32(a, b), out); }
-  static void StorePair(uint8_t* d, V lo, V hi) {
-    V o[2];
-    Fix(lo, hi, o);
-    Store(d, o[0]);
-    Store(d + 32, o[1]);
-  }
   // r0..r3 from two unpack levels: their low lanes go to d, their high
   // lanes to d + half.
   static void StoreQuad(uint8_t* d, int half, V r0, V r1, V r2, V r3) {
@@ -73,9 +64,23 @@ struct Isa {
   static V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
   static V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
   static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
-  static V SignMask16(V a) { return _mm256_srai_epi16(a, 15); }
   static V Srl16(V a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
   static V Sll16(V a, int n) { return _mm256_sll_epi16(a, _mm_cvtsi32_si128(n)); }
+  static V Srli8(V a) { return _mm256_srli_epi16(a, 8); }
+  static V Slli8(V a) { return _mm256_slli_epi16(a, 8); }
+  static V Slli1(V a) { return _mm256_slli_epi16(a, 1); }
+  static V Slli2(V a) { return _mm256_slli_epi16(a, 2); }
+  static V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
+  // Even and odd 16-bit lanes, clamped to 0..255, as bytes in memory order:
+  // the saturating pack gives 8 even then 8 odd bytes per 128-bit lane.
+  static V ClampBytes(V even, V odd) {
+    const V order = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
+                                     0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    return _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), order);
+  }
+  static V Abs16(V a) { return _mm256_abs_epi16(a); }
+  // x with the sign of d (x >= 0; x = 0 where d = 0).
+  static V ApplySign(V x, V d) { return _mm256_sign_epi16(x, d); }
   static V Or(V a, V b) { return _mm256_or_si256(a, b); }
   static V And(V a, V b) { return _mm256_and_si256(a, b); }
   static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }

@@ -29,7 +29,7 @@ void Put16(uint8_t* d, uint32_t w) {
 }
 
 template <bool kWide, bool kGrey>
-void Row32(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* a, uint8_t* d,
+void Row32One(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* a, uint8_t* d,
            int count, const KernelParams& p) {
   for (int i = 0; i < count; ++i) {
     uint32_t w;
@@ -47,7 +47,7 @@ void Row32(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* 
 }
 
 template <bool kWide, bool kGrey>
-void Row24(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t*, uint8_t* d,
+void Row24One(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t*, uint8_t* d,
            int count, const KernelParams& p) {
   for (int i = 0; i < count; ++i) {
     uint8_t px[3];
@@ -70,7 +70,7 @@ uint32_t Alpha16(const KernelParams& p, const uint8_t* a, int i) {
 }
 
 template <bool kWide, bool kGrey>
-void Row16(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* a, uint8_t* d,
+void Row16One(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* a, uint8_t* d,
            int count, const KernelParams& p) {
   const int grey_max = 0x7FFF - p.clamp16;
   for (int i = 0; i < count; ++i) {
@@ -93,7 +93,7 @@ void Row16(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* 
 }
 
 template <bool kWide, bool kGrey>
-void RowPacked(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t*, uint8_t* d,
+void RowPackedOne(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t*, uint8_t* d,
                int count, const KernelParams& p) {
   auto word = [&](int y0, int y1, int cu, int cv) {
     return p.uyvy ? static_cast<uint32_t>(cu | y0 << 8 | cv << 16 | y1 << 24)
@@ -109,39 +109,49 @@ void RowPacked(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8
                    : word(y[2 * k], y[2 * k + 1], u[k], v[k]));
 }
 
+// Each row of the pair on its own.
+template <void (*kOne)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*,
+                       int, const KernelParams&)>
+void Rows(const KernelRows& r, int count, const KernelParams& p) {
+  for (int k = 0; k < 2; ++k)
+    if (r.y[k]) kOne(r.y[k], r.u, r.v, r.a[k], r.d[k], count, p);
+}
+
 uint32_t g_cpu_mask = ~0u;
 VectorKernels g_kernels;
 bool g_kernels_ready = false;
 
 void Refill() {
   FillPlainKernels(g_kernels);
+#if defined(__x86_64__) || defined(__i386__)
   const uint32_t cpu = DetectedCpuFlags() & g_cpu_mask;
   if (cpu & kCpuSse2) {
     FillSse2Kernels(g_kernels);
     if (cpu & kCpuAvx2) FillAvx2Kernels(g_kernels);
   }
+#endif
   g_kernels_ready = true;
 }
 
 }  // namespace
 
 void FillPlainKernels(VectorKernels& k) {
-  k.row[kKernel32][0][0] = Row32<false, false>;
-  k.row[kKernel32][0][1] = Row32<false, true>;
-  k.row[kKernel32][1][0] = Row32<true, false>;
-  k.row[kKernel32][1][1] = Row32<true, true>;
-  k.row[kKernel24][0][0] = Row24<false, false>;
-  k.row[kKernel24][0][1] = Row24<false, true>;
-  k.row[kKernel24][1][0] = Row24<true, false>;
-  k.row[kKernel24][1][1] = Row24<true, true>;
-  k.row[kKernel16][0][0] = Row16<false, false>;
-  k.row[kKernel16][0][1] = Row16<false, true>;
-  k.row[kKernel16][1][0] = Row16<true, false>;
-  k.row[kKernel16][1][1] = Row16<true, true>;
-  k.row[kKernelPacked][0][0] = RowPacked<false, false>;
-  k.row[kKernelPacked][0][1] = RowPacked<false, true>;
-  k.row[kKernelPacked][1][0] = RowPacked<true, false>;
-  k.row[kKernelPacked][1][1] = RowPacked<true, true>;
+  k.row[kKernel32][0][0] = Rows<Row32One<false, false>>;
+  k.row[kKernel32][0][1] = Rows<Row32One<false, true>>;
+  k.row[kKernel32][1][0] = Rows<Row32One<true, false>>;
+  k.row[kKernel32][1][1] = Rows<Row32One<true, true>>;
+  k.row[kKernel24][0][0] = Rows<Row24One<false, false>>;
+  k.row[kKernel24][0][1] = Rows<Row24One<false, true>>;
+  k.row[kKernel24][1][0] = Rows<Row24One<true, false>>;
+  k.row[kKernel24][1][1] = Rows<Row24One<true, true>>;
+  k.row[kKernel16][0][0] = Rows<Row16One<false, false>>;
+  k.row[kKernel16][0][1] = Rows<Row16One<false, true>>;
+  k.row[kKernel16][1][0] = Rows<Row16One<true, false>>;
+  k.row[kKernel16][1][1] = Rows<Row16One<true, true>>;
+  k.row[kKernelPacked][0][0] = Rows<RowPackedOne<false, false>>;
+  k.row[kKernelPacked][0][1] = Rows<RowPackedOne<false, true>>;
+  k.row[kKernelPacked][1][0] = Rows<RowPackedOne<true, false>>;
+  k.row[kKernelPacked][1][1] = Rows<RowPackedOne<true, true>>;
 }
 
 const VectorKernels& PlainKernels() {

@@ -20,9 +20,6 @@ struct Isa {
   static V Zero() { return _mm_setzero_si128(); }
   static V Set16(int x) { return _mm_set1_epi16(static_cast<short>(x)); }
 
-  static V WidenLo(V x) { return _mm_unpacklo_epi8(x, Zero()); }
-  static V WidenHi(V x) { return _mm_unpackhi_epi8(x, Zero()); }
-  static V PackUs(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
   static V Lo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
   static V Hi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
   static V Lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
@@ -32,10 +29,6 @@ struct Isa {
   static void Zip8(V a, V b, V* out) { out[0] = Lo8(a, b); out[1] = Hi8(a, b); }
   static void Zip16(V a, V b, V* out) { out[0] = Lo16(a, b); out[1] = Hi16(a, b); }
   static void Zip32(V a, V b, V* out) { out[0] = Lo32(a, b); out[1] = Hi32(a, b); }
-  static void StorePair(uint8_t* d, V lo, V hi) {
-    Store(d, lo);
-    Store(d + 16, hi);
-  }
   static void StoreQuad(uint8_t* d, int, V r0, V r1, V r2, V r3) {
     Store(d, r0);
     Store(d + 16, r1);
@@ -58,9 +51,27 @@ struct Isa {
   static V MulHiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
   static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
   static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
-  static V SignMask16(V a) { return _mm_srai_epi16(a, 15); }
   static V Srl16(V a, int n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
   static V Sll16(V a, int n) { return _mm_sll_epi16(a, _mm_cvtsi32_si128(n)); }
+  static V Srli8(V a) { return _mm_srli_epi16(a, 8); }
+  static V Slli8(V a) { return _mm_slli_epi16(a, 8); }
+  static V Slli1(V a) { return _mm_slli_epi16(a, 1); }
+  static V Slli2(V a) { return _mm_slli_epi16(a, 2); }
+  static V Max16(V a, V b) { return _mm_max_epi16(a, b); }
+  // Even and odd 16-bit lanes, clamped to 0..255, as bytes in memory order.
+  static V ClampBytes(V even, V odd) {
+    const V zero = Zero(), top = Set16(255);
+    return Or(Min16(Max16(even, zero), top), Slli8(Min16(Max16(odd, zero), top)));
+  }
+  static V Abs16(V a) {
+    const V s = _mm_srai_epi16(a, 15);
+    return _mm_sub_epi16(_mm_xor_si128(a, s), s);
+  }
+  // x with the sign of d (x >= 0; x = 0 where d = 0).
+  static V ApplySign(V x, V d) {
+    const V s = _mm_srai_epi16(d, 15);
+    return _mm_sub_epi16(_mm_xor_si128(x, s), s);
+  }
   static V Or(V a, V b) { return _mm_or_si128(a, b); }
   static V And(V a, V b) { return _mm_and_si128(a, b); }
   static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
