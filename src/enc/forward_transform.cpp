@@ -1,0 +1,100 @@
+#include "enc/forward_transform.h"
+
+#include <cmath>
+
+#include "video/inverse_transform.h"
+#include "video/quant_tables.h"
+
+namespace dova {
+namespace {
+
+struct Basis {
+  float c[8][8];  // c[u][n]: orthonormal DCT-II basis
+  Basis() {
+    const double pi = 3.14159265358979323846;
+    for (int u = 0; u < 8; ++u)
+      for (int n = 0; n < 8; ++n)
+        c[u][n] = static_cast<float>((u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * n + 1) * u * pi / 16));
+  }
+};
+
+const Basis& GetBasis() {
+  static const Basis basis;
+  return basis;
+}
+
+struct StepTables {
+  float inverse[2][16][64];
+};
+
+// A unit coefficient at each position, run through the decoder's inverse
+// transform with the q = 0 factors and projected back on the DCT basis, gives
+// that position's step; the other tables scale it by their factors.
+StepTables BuildSteps() {
+  StepTables t{};
+  const QuantTables& quant = GetQuantTables();
+  constexpr int kProbe = 2048;
+  for (int kind = 0; kind < 2; ++kind) {
+    const int32_t(*factors)[64] = kind ? quant.inter : quant.intra;
+    for (int i = 0; i < 64; ++i) {
+      int16_t coefficients[64] = {};
+      coefficients[i] = kProbe;
+      int32_t samples[64];
+      InverseTransform(coefficients, factors[0], samples);
+      int16_t in[64];
+      for (int k = 0; k < 64; ++k) in[k] = static_cast<int16_t>(samples[k]);
+      float dct[64];
+      ForwardDct(in, dct);
+      double step0 = dct[i] / kProbe;
+      for (int q = 0; q < 16; ++q) {
+        double step = step0 * factors[q][i] / factors[0][i];
+        t.inverse[kind][q][i] = static_cast<float>(1.0 / step);
+      }
+    }
+  }
+  return t;
+}
+
+const StepTables& GetSteps() {
+  static const StepTables steps = BuildSteps();
+  return steps;
+}
+
+}  // namespace
+
+void ForwardDct(const int16_t in[64], float out[64]) {
+  const Basis& b = GetBasis();
+  float rows[64];
+  for (int r = 0; r < 8; ++r)
+    for (int u = 0; u < 8; ++u) {
+      float s = 0;
+      for (int n = 0; n < 8; ++n) s += b.c[u][n] * in[r * 8 + n];
+      rows[r * 8 + u] = s;
+    }
+  for (int u = 0; u < 8; ++u)
+    for (int v = 0; v < 8; ++v) {
+      float s = 0;
+      for (int n = 0; n < 8; ++n) s += b.c[v][n] * rows[n * 8 + u];
+      out[v * 8 + u] = s;
+    }
+}
+
+const float* InverseSteps(bool inter, int q) { return GetSteps().inverse[inter ? 1 : 0][q]; }
+
+bool Quantise(const float dct[64], const float inverse_step[64], float dc_round, float ac_round, int32_t dc_min,
+              int32_t dc_max, int16_t out[64]) {
+  float dc = dct[0] * inverse_step[0];
+  int32_t d = static_cast<int32_t>(std::floor(dc + dc_round));
+  out[0] = static_cast<int16_t>(d < dc_min ? dc_min : d > dc_max ? dc_max : d);
+  bool any = false;
+  for (int i = 1; i < 64; ++i) {
+    float v = dct[i] * inverse_step[i];
+    float a = std::fabs(v) + ac_round;
+    int32_t m = a >= 32767.0f ? 32767 : static_cast<int32_t>(a);
+    out[i] = static_cast<int16_t>(v < 0 ? -m : m);
+    any |= m != 0;
+  }
+  return any;
+}
+
+}  // namespace dova
