@@ -42,8 +42,11 @@ void InverseTransform(const int16_t coefficients[64], const int32_t factors[64],
   for (int i = 0; i < 64; ++i) out[i] = Mul(coefficients[i], factors[i]) >> 11;
   for (int c = 0; c < 8; ++c) {
     int32_t* column = out + c;
-    // A column with nothing below row 0 stays eight copies of row 0.
-    if ((column[8] | column[16] | column[24] | column[32] | column[40] | column[48] | column[56]) == 0) continue;
+    // A column with nothing below row 0 becomes eight copies of row 0.
+    if ((column[8] | column[16] | column[24] | column[32] | column[40] | column[48] | column[56]) == 0) {
+      for (int r = 1; r < 8; ++r) column[8 * r] = column[0];
+      continue;
+    }
     Butterfly(column, 8);
   }
   for (int r = 0; r < 8; ++r) {
