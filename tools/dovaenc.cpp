@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> video;
   const auto start = std::chrono::steady_clock::now();
   auto last_report = start;
+  double encode_seconds = 0;  // the encoder alone, without reading or generating pictures
   double fps_rate = double(settings.rate_numerator) / settings.rate_denominator;
   for (uint32_t n = 0; frame_limit == 0 || n < frame_limit; ++n) {
     bool ok;
@@ -180,7 +181,9 @@ int main(int argc, char** argv) {
       break;
     }
     bool key;
+    auto before = std::chrono::steady_clock::now();
     encoder.EncodeFrame(picture, video, key);
+    encode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     writer.AddFrame({}, video, key);
     auto now = std::chrono::steady_clock::now();
     if (!quiet && std::chrono::duration<double>(now - last_report).count() >= 0.5) {
@@ -212,6 +215,7 @@ int main(int argc, char** argv) {
   for (int t = 0; t < 16; ++t)
     if (s.planes.blocks[t])
       std::printf(" %s %.1f%%", t < 10 ? kNames[t] : "keep", 100.0 * s.planes.blocks[t] / total);
-  std::printf("\nencoding: %.1f frames per second\n", s.frames / seconds);
+  std::printf("\nencoding: %.1f frames per second (encoder alone %.1f)\n", s.frames / seconds,
+              s.frames / encode_seconds);
   return 0;
 }

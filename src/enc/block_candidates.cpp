@@ -161,7 +161,7 @@ bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
       ++distinct;
     }
   }
-  if (distinct > 12) return false;
+  if (distinct > 6) return false;
   BlockChoice trial;
   float best_bits = 1e30f;
   for (int s = 0; s < 16; ++s) {
@@ -265,8 +265,8 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
   out.type = kTypeResidue;
   out.cost = 1e300;
   if (!any) return;
-  BitCounter counter;
-  if (!WriteResidue(counter, out.residue)) return;
+  int bits = ResidueCost(out.residue);
+  if (bits < 0) return;
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
   for (int k = 0; k < 64; ++k) {
@@ -274,7 +274,7 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
     out.recon[pos] = static_cast<uint8_t>(pred[pos] + static_cast<uint8_t>(out.residue[k]));
   }
   BlockTarget t{src, false};
-  Score(ctx, out, t.Sse(out.recon), ctx.rate->Motion(mx, my) + counter.bits());
+  Score(ctx, out, t.Sse(out.recon), ctx.rate->Motion(mx, my) + bits);
 }
 
 }  // namespace dova

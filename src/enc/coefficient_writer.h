@@ -4,6 +4,9 @@
 // BitCounter (rate estimate), a BitLog or a BitWriter.
 #pragma once
 #include <cstdint>
+#include <type_traits>
+
+#include "enc/bit_log.h"
 
 namespace dova {
 
@@ -28,12 +31,17 @@ struct GroupList {
 
 inline uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
-// Whether coding indices [first, first + count) hold a magnitude of at least m
-// among those not yet coded.
-inline bool AnyAtLeast(const uint32_t mag[64], const bool done[64], int first, int count, uint32_t m) {
-  for (int k = first; k < first + count; ++k)
-    if (!done[k] && mag[k] >= m) return true;
-  return false;
+// Positions (bit k = coding index k) whose magnitude is at least m.
+inline uint64_t AtLeast(const uint32_t mag[64], uint32_t m) {
+  uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) mask |= uint64_t{mag[k] >= m} << k;
+  return mask;
+}
+
+// The positions an entry covers.
+inline uint64_t Cover(const Entry& e) {
+  static constexpr int kCount[5] = {0, 1, 4, 16, 20};
+  return ((uint64_t{1} << kCount[e.kind]) - 1) << e.offset;
 }
 
 }  // namespace coefficient_writer_detail
@@ -44,14 +52,13 @@ template <class Sink>
 void WriteCoefficients(Sink& out, const int16_t value[64]) {
   using namespace coefficient_writer_detail;
   uint32_t mag[64];
-  bool done[64] = {};
   uint32_t largest = 0;
+  mag[0] = 0;
   for (int k = 1; k < 64; ++k) {
     mag[k] = Magnitude(value[k]);
     largest |= mag[k];
   }
-  mag[0] = 0;
-  done[0] = true;
+  uint64_t pending = 0;  // significant in the current plane, not yet coded
   uint32_t w = 0;
   while (w < 15 && (largest >> w) != 0) ++w;
   out.PutBits(w, 4);
@@ -66,7 +73,7 @@ void WriteCoefficients(Sink& out, const int16_t value[64]) {
   auto code_now = [&](int k, uint32_t p, uint32_t m) {
     out.PutBits(mag[k] - m, p);
     out.PutBit(value[k] < 0 ? 1 : 0);
-    done[k] = true;
+    pending &= ~(uint64_t{1} << k);
   };
   auto handle_quad = [&](int o, uint32_t p, uint32_t m) {
     for (int k = o; k < o + 4; ++k) {
@@ -81,17 +88,12 @@ void WriteCoefficients(Sink& out, const int16_t value[64]) {
   };
   for (int p = static_cast<int>(w) - 1; p >= 0; --p) {
     uint32_t m = uint32_t{1} << p;
+    pending = AtLeast(mag, m) & ~AtLeast(mag, m << 1);
     for (int i = list.head; i < list.tail; ++i) {
       Entry& en = list.e[i];
       while (en.kind != kDead) {
         int o = en.offset;
-        bool any;
-        switch (en.kind) {
-          case kSingle: any = !done[o] && mag[o] >= m; break;
-          case kQuad: any = AnyAtLeast(mag, done, o, 4, m); break;
-          case kGroup16: any = AnyAtLeast(mag, done, o, 16, m); break;
-          default: any = AnyAtLeast(mag, done, o, 20, m); break;
-        }
+        bool any = (pending & Cover(en)) != 0;
         out.PutBit(any ? 1 : 0);
         if (!any) break;
         if (en.kind == kSingle) {
@@ -134,14 +136,14 @@ namespace coefficient_writer_detail {
 // event stop_after (or all bits when stop_after < 0); returns the index of the
 // last informative event (-1 when none).
 template <class Sink>
-int ResidueBits(Sink& out, const int8_t value[64], int stop_after) {
+int ResidueBits(Sink& out, const int8_t value[64], int stop_after, uint32_t* bits_at_last = nullptr) {
   uint32_t mag[64];
-  bool done[64] = {};
   uint32_t largest = 0;
   for (int k = 0; k < 64; ++k) {
     mag[k] = Magnitude(value[k]);
     largest |= mag[k];
   }
+  uint64_t pending = 0;
   uint32_t w = 0;
   while (w < 6 && (largest >> (w + 1)) != 0) ++w;
   out.PutBits(w, 3);
@@ -156,6 +158,9 @@ int ResidueBits(Sink& out, const int8_t value[64], int stop_after) {
   bool stopped = false;
   // Counts one event; true when coding must stop after it.
   auto event = [&](bool useful) {
+    if constexpr (std::is_same_v<Sink, BitCounter>) {
+      if (bits_at_last) *bits_at_last = out.bits();
+    }
     if (useful) last_useful = events;
     ++events;
     if (stop_after >= 0 && events - 1 == stop_after) stopped = true;
@@ -163,7 +168,7 @@ int ResidueBits(Sink& out, const int8_t value[64], int stop_after) {
   };
   auto code_now = [&](int k) {
     out.PutBit(value[k] < 0 ? 1 : 0);
-    done[k] = true;
+    pending &= ~(uint64_t{1} << k);
     significant[significant_count++] = static_cast<uint8_t>(k);
     return event(true);
   };
@@ -187,17 +192,12 @@ int ResidueBits(Sink& out, const int8_t value[64], int stop_after) {
       out.PutBit(bit);
       if (bit != 0 && event(true)) return last_useful;
     }
+    pending = AtLeast(mag, m) & ~AtLeast(mag, m << 1);
     for (int i = list.head; i < list.tail; ++i) {
       Entry& en = list.e[i];
       while (en.kind != kDead) {
         int o = en.offset;
-        bool any;
-        switch (en.kind) {
-          case kSingle: any = !done[o] && mag[o] >= m; break;
-          case kQuad: any = AnyAtLeast(mag, done, o, 4, m); break;
-          case kGroup16: any = AnyAtLeast(mag, done, o, 16, m); break;
-          default: any = AnyAtLeast(mag, done, o, 20, m); break;
-        }
+        bool any = (pending & Cover(en)) != 0;
         out.PutBit(any ? 1 : 0);
         if (!any) break;
         if (en.kind == kSingle) {
@@ -241,6 +241,15 @@ bool WriteResidue(Sink& out, const int8_t value[64]) {
   out.PutBits(static_cast<uint32_t>(last), 7);
   ResidueBits(out, value, last);
   return true;
+}
+
+// Bits of WriteResidue for value, or -1 when it cannot be coded.
+inline int ResidueCost(const int8_t value[64]) {
+  BitCounter counter;
+  uint32_t bits = 0;
+  int last = coefficient_writer_detail::ResidueBits(counter, value, -1, &bits);
+  if (last < 0 || last > 127) return -1;
+  return static_cast<int>(7 + bits);
 }
 
 }  // namespace dova

@@ -62,21 +62,64 @@ const StepTables& GetSteps() {
 
 }  // namespace
 
+namespace {
+
+// Scaled 8-point DCT (the arithmetic-saving factorisation): outputs are the
+// DCT up to a fixed factor per output, removed by the normalisation below.
+inline void FastDct8(float* d, int step) {
+  float tmp0 = d[0] + d[7 * step], tmp7 = d[0] - d[7 * step];
+  float tmp1 = d[step] + d[6 * step], tmp6 = d[step] - d[6 * step];
+  float tmp2 = d[2 * step] + d[5 * step], tmp5 = d[2 * step] - d[5 * step];
+  float tmp3 = d[3 * step] + d[4 * step], tmp4 = d[3 * step] - d[4 * step];
+  float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+  d[0] = tmp10 + tmp11;
+  d[4 * step] = tmp10 - tmp11;
+  float z1 = (tmp12 + tmp13) * 0.707106781f;
+  d[2 * step] = tmp13 + z1;
+  d[6 * step] = tmp13 - z1;
+  tmp10 = tmp4 + tmp5;
+  tmp11 = tmp5 + tmp6;
+  tmp12 = tmp6 + tmp7;
+  float z5 = (tmp10 - tmp12) * 0.382683433f;
+  float z2 = 0.541196100f * tmp10 + z5;
+  float z4 = 1.306562965f * tmp12 + z5;
+  float z3 = tmp11 * 0.707106781f;
+  float z11 = tmp7 + z3, z13 = tmp7 - z3;
+  d[5 * step] = z13 + z2;
+  d[3 * step] = z13 - z2;
+  d[step] = z11 + z4;
+  d[7 * step] = z11 - z4;
+}
+
+void FastDct(float d[64]) {
+  for (int r = 0; r < 8; ++r) FastDct8(d + r * 8, 1);
+  for (int c = 0; c < 8; ++c) FastDct8(d + c, 8);
+}
+
+// Per output: the factor that turns the fast DCT into the orthonormal one,
+// found by transforming each orthonormal basis picture.
+struct Normalisation {
+  float factor[64];
+  Normalisation() {
+    const Basis& b = GetBasis();
+    for (int v = 0; v < 8; ++v)
+      for (int u = 0; u < 8; ++u) {
+        float d[64];
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x) d[y * 8 + x] = b.c[v][y] * b.c[u][x];
+        FastDct(d);
+        factor[v * 8 + u] = 1.0f / d[v * 8 + u];
+      }
+  }
+};
+
+}  // namespace
+
 void ForwardDct(const int16_t in[64], float out[64]) {
-  const Basis& b = GetBasis();
-  float rows[64];
-  for (int r = 0; r < 8; ++r)
-    for (int u = 0; u < 8; ++u) {
-      float s = 0;
-      for (int n = 0; n < 8; ++n) s += b.c[u][n] * in[r * 8 + n];
-      rows[r * 8 + u] = s;
-    }
-  for (int u = 0; u < 8; ++u)
-    for (int v = 0; v < 8; ++v) {
-      float s = 0;
-      for (int n = 0; n < 8; ++n) s += b.c[v][n] * rows[n * 8 + u];
-      out[v * 8 + u] = s;
-    }
+  static const Normalisation norm;
+  for (int i = 0; i < 64; ++i) out[i] = in[i];
+  FastDct(out);
+  for (int i = 0; i < 64; ++i) out[i] *= norm.factor[i];
 }
 
 const float* InverseSteps(bool inter, int q) { return GetSteps().inverse[inter ? 1 : 0][q]; }

@@ -101,12 +101,11 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
   auto keep = [&](const BlockChoice& c) {
     if (c.cost < best.cost) best = c;
   };
-  double lambda = job_.lambda;
+  const double lambda = job_.lambda;
+  uint8_t pred[64];
   if (!job_.key) {
-    uint8_t pred[64];
     LoadBlock(job_.reference, job_.stride, x, y, pred);
     trial.type = kTypeCopy;
-    trial.scaled = false;
     std::memcpy(trial.recon, pred, 64);
     Score(ctx_, trial, target.Sse(pred), 0);
     keep(trial);
@@ -121,27 +120,32 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     if (best.sse <= 16) return;
     TryInter(ctx_, src, pred, mx, my, job_.q, trial);
     keep(trial);
+    // A spatial residue pays only where few samples are off.
     int level = 0;
     while (level < 5 && (2 << level) * (2 << level) < lambda) ++level;
-    TryResidue(ctx_, src, pred, mx, my, level, trial);
-    keep(trial);
-    if (best.cost < lambda * 12) return;
+    int off = 0;
+    for (int i = 0; i < 64; ++i) off += std::abs(src[i] - pred[i]) > (1 << level);
+    if (off <= 10) {
+      TryResidue(ctx_, src, pred, mx, my, level, trial);
+      keep(trial);
+    }
+    if (best.cost < lambda * 40) return;
   }
   TryIntra(ctx_, src, job_.q, target, trial);
   keep(trial);
   TryFill(ctx_, src, target, trial);
   keep(trial);
-  if (best.cost > lambda * 24) {
+  if (best.cost > lambda * 30) {
     TryPattern(ctx_, src, target, trial);
     keep(trial);
+    if (TryRun(ctx_, src, target, trial)) keep(trial);
   }
-  if (TryRun(ctx_, src, target, trial)) keep(trial);
   if (lambda * 64 * 5 < best.cost) {
     TryRaw(ctx_, src, target, trial);
     keep(trial);
   }
-  // A finer or coarser quantiser for the transform block that won.
-  if (best.type == kTypeIntra || best.type == kTypeInter) {
+  // A finer or coarser quantiser for an expensive transform block.
+  if ((best.type == kTypeIntra || best.type == kTypeInter) && best.cost > lambda * 60) {
     BlockChoice base = best;
     for (int dq : {-1, 1}) {
       int q = base.q + dq;
@@ -149,7 +153,6 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
       if (base.type == kTypeIntra) {
         TryIntra(ctx_, src, q, target, trial);
       } else {
-        uint8_t pred[64];
         LoadBlock(job_.reference, job_.stride, x + base.mx, y + base.my, pred);
         TryInter(ctx_, src, pred, base.mx, base.my, q, trial);
       }
