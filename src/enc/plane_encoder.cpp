@@ -455,7 +455,7 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
       if (pair && wide) {
         if (stress_) {
           int sub = theme == kThemeScaled ? theme_value : -1;
-          if (sub < 0 && (*stress_)() % 4 == 0) sub = static_cast<int>((*stress_)() % 12);
+          if (sub < 0 && theme == kThemeNone && (*stress_)() % 4 == 0) sub = static_cast<int>((*stress_)() % 12);
           use_scaled = sub >= 0 && StressScaled(x, y, sub, scaled);
         } else {
           double sum = area[0].cost + area[1].cost + area[2].cost + area[3].cost;

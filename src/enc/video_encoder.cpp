@@ -114,7 +114,7 @@ bool VideoEncoder::SceneCut(const Picture&) const {
       sum += static_cast<uint64_t>(std::abs(source_y_[at] - previous_y_[at]));
       ++n;
     }
-  return sum > 40 * n;
+  return sum > 24 * n;
 }
 
 void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t* target, const uint8_t* reference,

@@ -53,9 +53,10 @@ RoundTrip EncodeAndDecode(const std::string& scene, uint32_t w, uint32_t h, uint
     size_t compared = settings.gray ? size_t{pw} * ph : frame_bytes;
     bool same = std::memcmp(planes[front].data(), encoder.reconstruction(), compared) == 0;
     EXPECT_TRUE(same) << scene << " " << w << "x" << h << " rev " << settings.revision << " frame " << n;
-    if (settings.alpha)
+    if (settings.alpha) {
       EXPECT_EQ(std::memcmp(alpha[front].data(), encoder.alpha_reconstruction(), alpha[front].size()), 0)
           << "alpha, frame " << n;
+    }
     if (!same || status != 0) break;
   }
   result.stats = encoder.stats();
@@ -97,6 +98,47 @@ TEST(RoundTrip, QualitiesGrayAndBitrate) {
   rate.bitrate = 100000;
   rate.rate_numerator = 10;
   EncodeAndDecode("mix", 96, 80, 12, rate);
+}
+
+// The stress mode makes random valid choices; its movies must still round
+// trip, and together they must show every block type, scaled sub-type, scan
+// order and stream form.
+TEST(RoundTrip, StressCoversEveryForm) {
+  PlaneStats seen;
+  struct Case {
+    uint32_t w, h;
+    char revision;
+    bool alpha;
+    uint32_t seed;
+  } cases[] = {{64, 48, 'i', true, 1},   {33, 17, 'h', false, 2}, {100, 75, 'f', false, 3},
+               {48, 64, 'g', true, 4},   {320, 48, 'i', false, 5}};
+  for (const Case& c : cases) {
+    EncoderSettings s;
+    s.stress = true;
+    s.stress_seed = c.seed;
+    s.revision = c.revision;
+    s.alpha = c.alpha;
+    s.keyint = 5;
+    RoundTrip r = EncodeAndDecode("mix", c.w, c.h, 12, s);
+    seen.Merge(r.stats.planes);
+  }
+  for (int t = 0; t < 16; ++t) {
+    EXPECT_GT(seen.blocks[t], 0u) << "block type " << t;
+    EXPECT_GT(seen.scaled[t], 0u) << "scaled sub-type " << t;
+    EXPECT_TRUE(seen.scan[t]) << "scan order " << t;
+    EXPECT_TRUE(seen.forms.table[t]) << "code table " << t;
+  }
+  EXPECT_TRUE(seen.forms.form[0] && seen.forms.form[1]) << "both map forms";
+  for (int r = 0; r < 4; ++r) EXPECT_TRUE(seen.forms.repeat[r]) << "repeat symbol " << 12 + r;
+  for (int s : {kBlockTypes, kScaledTypes, kColours, kMotionX, kMotionY, kRunLengths})
+    EXPECT_TRUE(seen.forms.fill[s]) << "fill batch in stream " << s;
+  // Every block row takes block types, so only the other streams can run out.
+  for (int s = 0; s < kStreamCount; ++s) {
+    if (s != kBlockTypes) {
+      EXPECT_TRUE(seen.forms.exhausted[s]) << "exhausted stream " << s;
+    }
+    EXPECT_TRUE(seen.forms.multi_row[s]) << "multi-row batch in stream " << s;
+  }
 }
 
 }  // namespace
