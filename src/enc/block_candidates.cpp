@@ -203,6 +203,31 @@ void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t
     InverseTransformPut(recon, 8, raster, factors);
 }
 
+// Drops single-unit AC coefficients whose bits cost more than the error they
+// remove (distortion measured on the orthonormal DCT, which the inverse
+// transform matches closely).
+void DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
+                    int16_t coding[64]) {
+  ToCodingOrder(raster, coding);
+  uint32_t bits = CoefficientBits(coding);
+  for (int k = 63; k >= 1; --k) {
+    int pos = kCoefficientOrder[k];
+    if (coding[k] != 1 && coding[k] != -1) continue;
+    float step = 1.0f / inverse_step[pos];
+    float kept = dct[pos] - coding[k] * step;
+    float gain = dct[pos] * dct[pos] - kept * kept;  // error the coefficient removes
+    int16_t saved = coding[k];
+    coding[k] = 0;
+    uint32_t without = CoefficientBits(coding);
+    if (gain < lambda * static_cast<float>(bits - without)) {
+      raster[pos] = 0;
+      bits = without;
+    } else {
+      coding[k] = saved;
+    }
+  }
+}
+
 }  // namespace
 
 void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, BlockChoice& out) {
@@ -211,10 +236,11 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   float dct[64];
   ForwardDct(samples, dct);
   int16_t raster[64];
-  Quantise(dct, InverseSteps(false, q), 0.5f, 0.38f, 0, 2047, raster);
+  const float* inverse_step = InverseSteps(false, q);
+  Quantise(dct, inverse_step, 0.5f, 0.45f, 0, 2047, raster);
   out.type = kTypeIntra;
   out.q = static_cast<uint8_t>(q);
-  ToCodingOrder(raster, out.coefficients);
+  DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
   Reconstruct(raster, GetQuantTables().intra[q], nullptr, out.recon);
   float bits = CoefficientBits(out.coefficients) + 4 + DcBits(raster[0], ctx.last_intra_dc);
   Score(ctx, out, t.Sse(out.recon), bits);
@@ -237,12 +263,13 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   float dct[64];
   ForwardDct(diff, dct);
   int16_t raster[64];
-  Quantise(dct, InverseSteps(true, q), 0.5f, 0.3f, -1023, 1023, raster);
+  const float* inverse_step = InverseSteps(true, q);
+  Quantise(dct, inverse_step, 0.5f, 0.45f, -1023, 1023, raster);
   out.type = kTypeInter;
   out.q = static_cast<uint8_t>(q);
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
-  ToCodingOrder(raster, out.coefficients);
+  DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
   Reconstruct(raster, GetQuantTables().inter[q], pred, out.recon);
   float bits = ctx.rate->Motion(mx, my) + CoefficientBits(out.coefficients) + 4 + DcBits(raster[0], ctx.last_inter_dc);
   BlockTarget t{src, false};

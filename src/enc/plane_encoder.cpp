@@ -19,11 +19,6 @@ uint32_t Sad(const uint8_t a[64], const uint8_t* b, uint32_t stride, uint32_t li
   return sad;
 }
 
-uint32_t MotionBitsApprox(int mx, int my) {
-  auto one = [](int m) { return m == 0 ? 1u : 3u + (m < 0 ? -m : m) / 4; };
-  return one(mx) + one(my);
-}
-
 // Themes of a stress row pair: every block of both rows alike, so that fills,
 // repeats and exhausted streams appear.
 enum Theme { kThemeNone, kThemeFill, kThemeCopy, kThemeMotion, kThemeRun, kThemeKeep, kThemeScaled, kThemeCount };
@@ -59,7 +54,7 @@ void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x
   best_x = best_y = 0;
   auto test = [&](int mx, int my) {
     if (!MotionValid(x, y, mx, my)) return;
-    uint32_t penalty = static_cast<uint32_t>(weight * MotionBitsApprox(mx, my));
+    uint32_t penalty = static_cast<uint32_t>(weight * rate_.Motion(mx, my));
     if (penalty >= best) return;
     const uint8_t* ref = job_.reference + size_t(y + my) * job_.stride + (x + mx);
     uint32_t cost = Sad(src, ref, job_.stride, best - penalty) + penalty;

@@ -37,8 +37,13 @@ void ExpandRun(uint32_t v, uint32_t count, uint32_t last, const float len[16], E
   }
   static constexpr uint32_t kRepeat[4] = {4, 8, 12, 32};
   // cost[k]: cheapest way to produce k more values; step[k]: the first symbol.
-  std::vector<float> cost(count + 1);
-  std::vector<uint8_t> step(count + 1);
+  // The scratch arrays grow to the longest run once and are reused.
+  static thread_local std::vector<float> cost;
+  static thread_local std::vector<uint8_t> step;
+  if (cost.size() < count + 1) {
+    cost.resize(count + 1);
+    step.resize(count + 1);
+  }
   cost[0] = 0;
   for (uint32_t k = 1; k <= count; ++k) {
     cost[k] = cost[k - 1] + len[v];

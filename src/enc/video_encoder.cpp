@@ -11,6 +11,8 @@ namespace {
 
 constexpr float kQuantScale[16] = {1, 4.0f / 3, 5.0f / 3, 2, 8.0f / 3, 3.5f, 4, 5, 6, 8, 12, 17, 22, 28, 34, 44};
 constexpr float kLambdaPerStep = 0.55f;
+// Chroma is coded a little coarser than luma: its errors show less.
+constexpr float kChromaStep = 1.25f;
 
 // The quantiser step (in pixel-domain DCT units) a quality stands for.
 float StepOf(float quality) { return std::pow(44.0f, (100.0f - quality) / 100.0f); }
@@ -131,6 +133,7 @@ void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t*
   job.old_revision = settings_.revision != 'i';
   job.allow_keep = settings_.stress && !key && stats_.frames >= 2;
   float step = StepOf(quality);
+  if (p.cost_kind == 1) step *= kChromaStep;
   job.q = BaseQuantiser(step);
   job.lambda = kLambdaPerStep * step * step;
   job.vectors = p.vectors->data();
@@ -182,11 +185,9 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
   float quality = settings_.bitrate ? quality_ : settings_.quality;
   // Under a bit rate a frame that would overfill its second is coded again,
   // coarser; the state it changed is put back first.
-  SymbolCosts saved_costs[3];
-  std::vector<int8_t> saved_vectors[4];
   if (settings_.bitrate) {
-    std::copy(costs_, costs_ + 3, saved_costs);
-    for (int i = 0; i < 4; ++i) saved_vectors[i] = vectors_[i];
+    std::copy(costs_, costs_ + 3, saved_costs_);
+    for (int i = 0; i < 4; ++i) saved_vectors_[i] = vectors_[i];
   }
   uint64_t window_budget = uint64_t{settings_.bitrate} * k * settings_.rate_denominator /
                            (8ull * settings_.rate_numerator);
@@ -198,8 +199,8 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
     EncodeAll(key, quality, video);
     if (!settings_.bitrate || attempt == 5 || window_used + video.size() <= window_budget) break;
     quality = std::max(0.0f, quality - 10.0f * (attempt + 1));
-    std::copy(saved_costs, saved_costs + 3, costs_);
-    for (int i = 0; i < 4; ++i) vectors_[i] = saved_vectors[i];
+    std::copy(saved_costs_, saved_costs_ + 3, costs_);
+    for (int i = 0; i < 4; ++i) vectors_[i] = saved_vectors_[i];
   }
   if (settings_.bitrate) {
     // Steer the quality towards the frame budget.

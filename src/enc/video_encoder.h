@@ -88,7 +88,8 @@ class VideoEncoder {
   uint32_t since_key_ = 0;
   EncodeStats stats_;
   PlaneStats frame_planes_;
-  std::vector<uint8_t> retry_video_;
+  SymbolCosts saved_costs_[3];          // state to put back before a frame is coded again
+  std::vector<int8_t> saved_vectors_[4];
 };
 
 }  // namespace dova
