@@ -3,4 +3,5 @@ file(GLOB dova_enc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/enc/*.c
 target_sources(dova_enc PRIVATE ${dova_enc_sources})
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-target_link_libraries(dova_enc PUBLIC PkgConfig::SNDFILE)
+find_package(PNG REQUIRED)
+target_link_libraries(dova_enc PUBLIC PkgConfig::SNDFILE PNG::PNG)

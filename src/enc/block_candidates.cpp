@@ -1,0 +1,307 @@
+#include "enc/block_candidates.h"
+
+#include <cstring>
+
+#include "enc/bit_log.h"
+#include "enc/coefficient_writer.h"
+#include "enc/forward_transform.h"
+#include "enc/stream_writer.h"
+#include "video/inverse_transform.h"
+#include "video/quant_tables.h"
+#include "video/scan_orders.h"
+
+namespace dova {
+
+void RateModel::From(const SymbolCosts& c, bool old_revision) {
+  for (int v = 0; v < 16; ++v) {
+    type[v] = c.length[kCoderBlockTypes][v];
+    scaled[v] = c.length[kCoderScaledTypes][v];
+    motion_x[v] = c.length[kCoderMotionX][v];
+    motion_y[v] = c.length[kCoderMotionY][v];
+    run[v] = c.length[kCoderRunLengths][v];
+  }
+  for (int v = 0; v < 256; ++v) {
+    uint32_t raw = RawColour(static_cast<uint32_t>(v), old_revision) & 255;
+    // Colours of a block mostly share their high nibble with the colour before.
+    colour[v] = c.length[kCoderHighNibble + (raw >> 4)][raw >> 4] + c.length[kCoderColours][raw & 15];
+    pattern[v] = c.length[kCoderPatterns][v & 15] + c.length[kCoderPatterns][v >> 4];
+  }
+}
+
+uint32_t BlockTarget::Sse(const uint8_t recon[64]) const {
+  uint32_t sse = 0;
+  if (!scaled) {
+    for (int i = 0; i < 64; ++i) {
+      int d = samples[i] - recon[i];
+      sse += static_cast<uint32_t>(d * d);
+    }
+    return sse;
+  }
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      int d = samples[y * 16 + x] - recon[(y >> 1) * 8 + (x >> 1)];
+      sse += static_cast<uint32_t>(d * d);
+    }
+  return sse;
+}
+
+float CandidateContext::TypeBits(const BlockChoice& c) const {
+  if (c.scaled) return 2 * rate->type[kTypeScaled] + rate->scaled[c.type];
+  return rate->type[c.type];
+}
+
+float DcBits(int32_t value, int32_t previous) {
+  int32_t d = value - previous;
+  uint32_t m = d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
+  float bits = 0.6f;
+  while (m) {
+    bits += 1;
+    m >>= 1;
+  }
+  return bits + (d != 0);
+}
+
+void Score(const CandidateContext& ctx, BlockChoice& c, uint32_t sse, float value_bits) {
+  c.sse = sse;
+  c.bits = value_bits + ctx.TypeBits(c);
+  c.cost = sse + static_cast<double>(ctx.lambda) * c.bits;
+}
+
+void TryFill(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
+  int sum = 0;
+  for (int i = 0; i < 64; ++i) sum += in[i];
+  uint8_t colour = ctx.Colour((sum + 32) >> 6);
+  out.type = kTypeFill;
+  out.colour[0] = colour;
+  std::memset(out.recon, colour, 64);
+  Score(ctx, out, t.Sse(out.recon), ctx.rate->colour[colour]);
+}
+
+void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
+  int sum = 0;
+  for (int i = 0; i < 64; ++i) sum += in[i];
+  int threshold = (sum + 32) >> 6;
+  int c1 = threshold, c2 = threshold;
+  for (int iteration = 0; iteration < 2; ++iteration) {
+    int s[2] = {}, n[2] = {};
+    for (int i = 0; i < 64; ++i) {
+      int k = in[i] > threshold;
+      s[k] += in[i];
+      ++n[k];
+    }
+    c1 = n[0] ? (s[0] + n[0] / 2) / n[0] : threshold;
+    c2 = n[1] ? (s[1] + n[1] / 2) / n[1] : threshold;
+    threshold = (c1 + c2) / 2;
+  }
+  out.type = kTypePattern;
+  out.colour[0] = ctx.Colour(c1);
+  out.colour[1] = ctx.Colour(c2);
+  float bits = ctx.rate->colour[out.colour[0]] + ctx.rate->colour[out.colour[1]];
+  for (int r = 0; r < 8; ++r) {
+    uint32_t b = 0;
+    for (int k = 0; k < 8; ++k) {
+      int v = in[r * 8 + k];
+      bool second = std::abs(v - out.colour[1]) < std::abs(v - out.colour[0]);
+      b |= uint32_t{second} << k;
+      out.recon[r * 8 + k] = out.colour[second ? 1 : 0];
+    }
+    out.pattern[r] = static_cast<uint8_t>(b);
+    bits += ctx.rate->pattern[b];
+  }
+  Score(ctx, out, t.Sse(out.recon), bits);
+}
+
+void TryRaw(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
+  out.type = kTypeRaw;
+  float bits = 0;
+  for (int i = 0; i < 64; ++i) {
+    out.values[i] = ctx.Colour(in[i]);
+    out.recon[i] = out.values[i];
+    bits += ctx.rate->colour[out.values[i]];
+  }
+  Score(ctx, out, t.Sse(out.recon), bits);
+}
+
+float SegmentRun(const CandidateContext& ctx, const uint8_t v[64], BlockChoice& c) {
+  float bits = 4;  // scan order
+  int i = 0;
+  c.segment_count = 0;
+  while (i < 63) {
+    int len = 1;
+    while (i + len < 64 && len < 16 && v[i + len] == v[i]) ++len;
+    bool single = len >= 2;
+    if (!single) {
+      len = 0;
+      while (i + len < 64 && len < 16 && !(i + len + 1 < 64 && v[i + len + 1] == v[i + len])) ++len;
+      if (len == 0) len = 1;
+    }
+    c.segment_length[c.segment_count] = static_cast<uint8_t>(len);
+    c.segment_single[c.segment_count] = single;
+    ++c.segment_count;
+    bits += 1 + ctx.rate->run[len - 1];
+    if (single) {
+      bits += ctx.rate->colour[v[i]];
+    } else {
+      for (int k = i; k < i + len; ++k) bits += ctx.rate->colour[v[k]];
+    }
+    i += len;
+  }
+  if (i == 63) bits += ctx.rate->colour[v[63]];
+  return bits;
+}
+
+bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
+  uint8_t colours[64];
+  bool seen[256] = {};
+  int distinct = 0;
+  for (int i = 0; i < 64; ++i) {
+    colours[i] = ctx.Colour(in[i]);
+    if (!seen[colours[i]]) {
+      seen[colours[i]] = true;
+      ++distinct;
+    }
+  }
+  if (distinct > 6) return false;
+  BlockChoice trial;
+  float best_bits = 1e30f;
+  for (int s = 0; s < 16; ++s) {
+    uint8_t along[64];
+    for (int k = 0; k < 64; ++k) along[k] = colours[kRunScanOrders[s][k]];
+    float bits = SegmentRun(ctx, along, trial);
+    if (bits < best_bits) {
+      best_bits = bits;
+      out.scan = static_cast<uint8_t>(s);
+      out.segment_count = trial.segment_count;
+      std::memcpy(out.segment_length, trial.segment_length, sizeof out.segment_length);
+      std::memcpy(out.segment_single, trial.segment_single, sizeof out.segment_single);
+      std::memcpy(out.values, along, 64);
+    }
+  }
+  out.type = kTypeRun;
+  std::memcpy(out.recon, colours, 64);
+  Score(ctx, out, t.Sse(out.recon), best_bits);
+  return true;
+}
+
+namespace {
+
+void ToCodingOrder(const int16_t raster[64], int16_t coding[64]) {
+  for (int k = 0; k < 64; ++k) coding[k] = raster[kCoefficientOrder[k]];
+}
+
+uint32_t CoefficientBits(const int16_t coding[64]) {
+  BitCounter counter;
+  WriteCoefficients(counter, coding);
+  return counter.bits();
+}
+
+// Writes the transform output into recon (modulo 256), as the decoder does.
+void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t* pred, uint8_t recon[64]) {
+  if (pred)
+    InverseTransformAdd(recon, 8, raster, factors, pred);
+  else
+    InverseTransformPut(recon, 8, raster, factors);
+}
+
+// Drops single-unit AC coefficients whose bits cost more than the error they
+// remove (distortion measured on the orthonormal DCT, which the inverse
+// transform matches closely).
+void DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
+                    int16_t coding[64]) {
+  ToCodingOrder(raster, coding);
+  uint32_t bits = CoefficientBits(coding);
+  for (int k = 63; k >= 1; --k) {
+    int pos = kCoefficientOrder[k];
+    if (coding[k] != 1 && coding[k] != -1) continue;
+    float step = 1.0f / inverse_step[pos];
+    float kept = dct[pos] - coding[k] * step;
+    float gain = dct[pos] * dct[pos] - kept * kept;  // error the coefficient removes
+    int16_t saved = coding[k];
+    coding[k] = 0;
+    uint32_t without = CoefficientBits(coding);
+    if (gain < lambda * static_cast<float>(bits - without)) {
+      raster[pos] = 0;
+      bits = without;
+    } else {
+      coding[k] = saved;
+    }
+  }
+}
+
+}  // namespace
+
+void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, BlockChoice& out) {
+  int16_t samples[64];
+  for (int i = 0; i < 64; ++i) samples[i] = in[i];
+  float dct[64];
+  ForwardDct(samples, dct);
+  int16_t raster[64];
+  const float* inverse_step = InverseSteps(false, q);
+  Quantise(dct, inverse_step, 0.5f, 0.45f, 0, 2047, raster);
+  out.type = kTypeIntra;
+  out.q = static_cast<uint8_t>(q);
+  DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  Reconstruct(raster, GetQuantTables().intra[q], nullptr, out.recon);
+  float bits = CoefficientBits(out.coefficients) + 4 + DcBits(raster[0], ctx.last_intra_dc);
+  Score(ctx, out, t.Sse(out.recon), bits);
+}
+
+void TryMotion(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
+               BlockChoice& out) {
+  out.type = kTypeMotion;
+  out.mx = static_cast<int8_t>(mx);
+  out.my = static_cast<int8_t>(my);
+  std::memcpy(out.recon, pred, 64);
+  BlockTarget t{src, false};
+  Score(ctx, out, t.Sse(pred), ctx.rate->Motion(mx, my));
+}
+
+void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my, int q,
+              BlockChoice& out) {
+  int16_t diff[64];
+  for (int i = 0; i < 64; ++i) diff[i] = static_cast<int16_t>(src[i] - pred[i]);
+  float dct[64];
+  ForwardDct(diff, dct);
+  int16_t raster[64];
+  const float* inverse_step = InverseSteps(true, q);
+  Quantise(dct, inverse_step, 0.5f, 0.45f, -1023, 1023, raster);
+  out.type = kTypeInter;
+  out.q = static_cast<uint8_t>(q);
+  out.mx = static_cast<int8_t>(mx);
+  out.my = static_cast<int8_t>(my);
+  DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  Reconstruct(raster, GetQuantTables().inter[q], pred, out.recon);
+  float bits = ctx.rate->Motion(mx, my) + CoefficientBits(out.coefficients) + 4 + DcBits(raster[0], ctx.last_inter_dc);
+  BlockTarget t{src, false};
+  Score(ctx, out, t.Sse(out.recon), bits);
+}
+
+void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
+                int level, BlockChoice& out) {
+  int step = 1 << level, top = 127 & ~(step - 1);
+  bool any = false;
+  for (int k = 0; k < 64; ++k) {
+    int pos = kCoefficientOrder[k];
+    int d = static_cast<int8_t>(static_cast<uint8_t>(src[pos] - pred[pos]));
+    int m = d < 0 ? -d : d;
+    m = ((m + step / 2) >> level) << level;
+    if (m > top) m = top;
+    out.residue[k] = static_cast<int8_t>(d < 0 ? -m : m);
+    any |= m != 0;
+  }
+  out.type = kTypeResidue;
+  out.cost = 1e300;
+  if (!any) return;
+  int bits = ResidueCost(out.residue);
+  if (bits < 0) return;
+  out.mx = static_cast<int8_t>(mx);
+  out.my = static_cast<int8_t>(my);
+  for (int k = 0; k < 64; ++k) {
+    int pos = kCoefficientOrder[k];
+    out.recon[pos] = static_cast<uint8_t>(pred[pos] + static_cast<uint8_t>(out.residue[k]));
+  }
+  BlockTarget t{src, false};
+  Score(ctx, out, t.Sse(out.recon), ctx.rate->Motion(mx, my) + bits);
+}
+
+}  // namespace dova

@@ -1,0 +1,245 @@
+#include "enc/video_encoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "enc/container_writer.h"
+
+namespace dova {
+namespace {
+
+constexpr float kQuantScale[16] = {1, 4.0f / 3, 5.0f / 3, 2, 8.0f / 3, 3.5f, 4, 5, 6, 8, 12, 17, 22, 28, 34, 44};
+constexpr float kLambdaPerStep = 0.55f;
+// Chroma is coded a little coarser than luma: its errors show less.
+constexpr float kChromaStep = 1.25f;
+
+// The quantiser step (in pixel-domain DCT units) a quality stands for.
+float StepOf(float quality) { return std::pow(44.0f, (100.0f - quality) / 100.0f); }
+
+int BaseQuantiser(float step) {
+  int best = 0;
+  for (int q = 1; q < 16; ++q)
+    if (std::fabs(std::log(kQuantScale[q] / step)) < std::fabs(std::log(kQuantScale[best] / step))) best = q;
+  return best;
+}
+
+// Copies a w x h plane into a pw x ph plane, repeating the last column and row.
+void Pad(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* dst, uint32_t pw, uint32_t ph) {
+  for (uint32_t y = 0; y < ph; ++y) {
+    const uint8_t* s = src + size_t{std::min(y, h - 1)} * w;
+    uint8_t* d = dst + size_t{y} * pw;
+    std::memcpy(d, s, w);
+    std::memset(d + w, s[w - 1], pw - w);
+  }
+}
+
+double PlaneSse(const uint8_t* a, uint32_t a_stride, const uint8_t* b, uint32_t b_stride, uint32_t w, uint32_t h) {
+  uint64_t sse = 0;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      int d = a[size_t{y} * a_stride + x] - b[size_t{y} * b_stride + x];
+      sse += static_cast<uint64_t>(d * d);
+    }
+  return static_cast<double>(sse);
+}
+
+}  // namespace
+
+double EncodeStats::Psnr(int plane) const {
+  if (samples[plane] == 0) return 0;
+  double mse = sse[plane] / static_cast<double>(samples[plane]);
+  return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0 || width > 16384 || height > 16384) return false;
+  if (settings.revision < 'f' || settings.revision > 'i' || settings.scale_mode > 6) return false;
+  if (settings.rate_numerator == 0 || settings.rate_denominator == 0) return false;
+  settings_ = settings;
+  width_ = width;
+  height_ = height;
+  chroma_width_ = ((width + 1) / 2 + 7) & ~7u;
+  chroma_height_ = ((height + 1) / 2 + 7) & ~7u;
+  plane_width_ = chroma_width_ * 2;
+  plane_height_ = chroma_height_ * 2;
+  luma_width_ = (width + 7) & ~7u;
+  luma_height_ = (height + 7) & ~7u;
+  size_t frame_bytes = size_t{plane_width_} * plane_height_ + 2 * size_t{chroma_width_} * chroma_height_;
+  for (int i = 0; i < 2; ++i) {
+    frames_[i].assign(frame_bytes, 0);
+    alpha_frames_[i].assign(settings.alpha ? size_t{plane_width_} * plane_height_ : 0, 0);
+  }
+  source_y_.assign(size_t{luma_width_} * luma_height_, 0);
+  source_a_.assign(settings.alpha ? source_y_.size() : 0, 0);
+  source_u_.assign(size_t{chroma_width_} * chroma_height_, 0);
+  source_v_.assign(source_u_.size(), 0);
+  previous_y_.clear();
+  vectors_[0].assign(size_t{luma_width_ / 8} * (luma_height_ / 8) * 2, 0);
+  vectors_[3] = vectors_[0];
+  vectors_[1].assign(size_t{chroma_width_ / 8} * (chroma_height_ / 8) * 2, 0);
+  vectors_[2] = vectors_[1];
+  for (SymbolCosts& c : costs_) c.Reset();
+  stress_rng_.seed(settings.stress_seed);
+  quality_ = settings.quality;
+  since_key_ = 0;
+  stats_ = EncodeStats{};
+  recent_sizes_.clear();
+  current_ = 0;
+  return true;
+}
+
+uint32_t VideoEncoder::video_flags() const {
+  return (settings_.gray ? 0x00020000u : 0) | (settings_.alpha ? 0x00100000u : 0) | settings_.scale_mode << 28;
+}
+
+void VideoEncoder::PadSource(const Picture& p) {
+  Pad(p.y.data(), p.width, p.height, source_y_.data(), luma_width_, luma_height_);
+  Pad(p.u.data(), p.chroma_width, p.chroma_height, source_u_.data(), chroma_width_, chroma_height_);
+  Pad(p.v.data(), p.chroma_width, p.chroma_height, source_v_.data(), chroma_width_, chroma_height_);
+  if (settings_.alpha) {
+    if (p.has_alpha)
+      Pad(p.a.data(), p.width, p.height, source_a_.data(), luma_width_, luma_height_);
+    else
+      std::fill(source_a_.begin(), source_a_.end(), 255);
+  }
+}
+
+// A picture unlike the one before: mean absolute luma difference (on a
+// sparse grid) above what motion usually explains.
+bool VideoEncoder::SceneCut(const Picture&) const {
+  if (previous_y_.empty()) return false;
+  uint64_t sum = 0, n = 0;
+  for (uint32_t y = 0; y < luma_height_; y += 4)
+    for (uint32_t x = 0; x < luma_width_; x += 4) {
+      size_t at = size_t{y} * luma_width_ + x;
+      sum += static_cast<uint64_t>(std::abs(source_y_[at] - previous_y_[at]));
+      ++n;
+    }
+  return sum > 24 * n;
+}
+
+void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t* target, const uint8_t* reference,
+                               std::vector<uint8_t>& video) {
+  PlaneJob job;
+  job.source = p.source;
+  job.source_stride = p.source_stride;
+  job.reference = reference + p.offset;
+  job.target = target + p.offset;
+  job.stride = p.stride;
+  job.width = p.width;
+  job.height = p.height;
+  job.key = key;
+  job.old_revision = settings_.revision != 'i';
+  job.allow_keep = settings_.stress && !key && stats_.frames >= 2;
+  float step = StepOf(quality);
+  if (p.cost_kind == 1) step *= kChromaStep;
+  job.q = BaseQuantiser(step);
+  job.lambda = kLambdaPerStep * step * step;
+  job.vectors = p.vectors->data();
+  job.hints = p.hints;
+  job.hint_columns = luma_width_ / 8;
+  BitWriter out;
+  plane_encoder_.Encode(job, costs_[p.cost_kind], settings_.stress ? &stress_rng_ : nullptr, out, frame_planes_);
+  out.AppendTo(video);
+}
+
+void VideoEncoder::EncodeAll(bool key, float quality, std::vector<uint8_t>& video) {
+  video.clear();
+  uint8_t* target = frames_[current_ ^ 1].data();
+  const uint8_t* reference = frames_[current_].data();
+  const size_t luma_bytes = size_t{plane_width_} * plane_height_;
+  const size_t chroma_bytes = size_t{chroma_width_} * chroma_height_;
+  if (settings_.alpha) {
+    size_t at = video.size();
+    PutWord(video, 0);
+    Plane a{source_a_.data(), luma_width_, 0, plane_width_, luma_width_, luma_height_, 2, &vectors_[3], nullptr};
+    EncodePlane(a, key, quality, alpha_frames_[current_ ^ 1].data(), alpha_frames_[current_].data(), video);
+    SetWord(video, at, static_cast<uint32_t>(video.size() - at));
+  }
+  size_t luma_at = video.size();
+  bool length_word = settings_.revision == 'i';  // older revisions have no luma length word
+  if (length_word) PutWord(video, 0);
+  Plane y{source_y_.data(), luma_width_, 0, plane_width_, luma_width_, luma_height_, 0, &vectors_[0], nullptr};
+  EncodePlane(y, key, quality, target, reference, video);
+  if (length_word) SetWord(video, luma_at, static_cast<uint32_t>(video.size() - luma_at));
+  if (settings_.gray) return;
+  // Revisions f and g store the blue-difference plane first.
+  bool swapped = settings_.revision == 'f' || settings_.revision == 'g';
+  const uint8_t* first = swapped ? source_u_.data() : source_v_.data();
+  const uint8_t* second = swapped ? source_v_.data() : source_u_.data();
+  Plane c1{first, chroma_width_, luma_bytes, chroma_width_, chroma_width_, chroma_height_, 1, &vectors_[1],
+           vectors_[0].data()};
+  Plane c2{second, chroma_width_, luma_bytes + chroma_bytes, chroma_width_, chroma_width_, chroma_height_, 1,
+           &vectors_[2], vectors_[0].data()};
+  EncodePlane(c1, key, quality, target, reference, video);
+  EncodePlane(c2, key, quality, target, reference, video);
+}
+
+void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& video, bool& key) {
+  PadSource(picture);
+  key = stats_.frames == 0 || (settings_.keyint != 0 && since_key_ + 1 >= settings_.keyint) ||
+        (settings_.scene_cuts && SceneCut(picture));
+  const uint32_t k = std::max<uint32_t>(
+      1, (settings_.rate_numerator + settings_.rate_denominator / 2) / settings_.rate_denominator);
+  float quality = settings_.bitrate ? quality_ : settings_.quality;
+  // Under a bit rate a frame that would overfill its second is coded again,
+  // coarser; the state it changed is put back first.
+  if (settings_.bitrate) {
+    std::copy(costs_, costs_ + 3, saved_costs_);
+    for (int i = 0; i < 4; ++i) saved_vectors_[i] = vectors_[i];
+  }
+  uint64_t window_budget = uint64_t{settings_.bitrate} * k * settings_.rate_denominator /
+                           (8ull * settings_.rate_numerator);
+  uint64_t window_used = 0;
+  for (size_t i = recent_sizes_.size() >= k ? recent_sizes_.size() - (k - 1) : 0; i < recent_sizes_.size(); ++i)
+    window_used += recent_sizes_[i];
+  for (int attempt = 0;; ++attempt) {
+    frame_planes_ = PlaneStats{};
+    EncodeAll(key, quality, video);
+    if (!settings_.bitrate || attempt == 5 || window_used + video.size() <= window_budget) break;
+    quality = std::max(0.0f, quality - 10.0f * (attempt + 1));
+    std::copy(saved_costs_, saved_costs_ + 3, costs_);
+    for (int i = 0; i < 4; ++i) vectors_[i] = saved_vectors_[i];
+  }
+  if (settings_.bitrate) {
+    // Steer the quality towards the frame budget.
+    double target = double(settings_.bitrate) * settings_.rate_denominator / (8.0 * settings_.rate_numerator);
+    double ratio = std::max(1.0, double(video.size())) / target;
+    quality_ = static_cast<float>(std::clamp(quality - 6.0 * std::log2(ratio) * (key ? 0.3 : 1.0), 0.0, 100.0));
+    recent_sizes_.push_back(static_cast<uint32_t>(video.size()));
+    if (recent_sizes_.size() > k) recent_sizes_.erase(recent_sizes_.begin());
+  }
+  current_ ^= 1;
+  previous_y_ = source_y_;
+  since_key_ = key ? 0 : since_key_ + 1;
+  ++stats_.frames;
+  stats_.key_frames += key;
+  stats_.bytes += video.size();
+  stats_.largest_frame = std::max<uint32_t>(stats_.largest_frame, static_cast<uint32_t>(video.size()));
+  stats_.planes.Merge(frame_planes_);
+  Measure(picture);
+}
+
+void VideoEncoder::Measure(const Picture& p) {
+  const uint8_t* recon = frames_[current_].data();
+  stats_.sse[0] += PlaneSse(p.y.data(), p.width, recon, plane_width_, p.width, p.height);
+  stats_.samples[0] += uint64_t{p.width} * p.height;
+  if (!settings_.gray) {
+    bool swapped = settings_.revision == 'f' || settings_.revision == 'g';
+    const uint8_t* first = recon + size_t{plane_width_} * plane_height_;
+    const uint8_t* second = first + size_t{chroma_width_} * chroma_height_;
+    const uint8_t* u = swapped ? first : second;
+    const uint8_t* v = swapped ? second : first;
+    stats_.sse[1] += PlaneSse(p.u.data(), p.chroma_width, u, chroma_width_, p.chroma_width, p.chroma_height);
+    stats_.sse[2] += PlaneSse(p.v.data(), p.chroma_width, v, chroma_width_, p.chroma_width, p.chroma_height);
+    stats_.samples[1] += uint64_t{p.chroma_width} * p.chroma_height;
+    stats_.samples[2] += uint64_t{p.chroma_width} * p.chroma_height;
+  }
+  if (settings_.alpha && p.has_alpha) {
+    stats_.sse[3] += PlaneSse(p.a.data(), p.width, alpha_frames_[current_].data(), plane_width_, p.width, p.height);
+    stats_.samples[3] += uint64_t{p.width} * p.height;
+  }
+}
+
+}  // namespace dova

@@ -1,0 +1,95 @@
+// The frame encoder: turns pictures into the video data of frames (alpha,
+// luma and chroma planes), keeps the reconstruction the decoder will have,
+// places key frames, and holds a constant quality or a bit rate.
+#pragma once
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "enc/picture.h"
+#include "enc/plane_encoder.h"
+
+namespace dova {
+
+struct EncoderSettings {
+  char revision = 'i';            // 'f', 'g', 'h' or 'i'
+  float quality = 60;             // 0 (smallest) to 100 (best); the start point under a bit rate
+  uint32_t bitrate = 0;           // bits per second held over every second of frames; 0: constant quality
+  uint32_t rate_numerator = 30;   // frames per second = numerator / denominator
+  uint32_t rate_denominator = 1;
+  uint32_t keyint = 150;          // a key frame at least every keyint frames (0: only the first)
+  bool scene_cuts = true;         // key frames where the picture changes completely
+  bool gray = false;              // luma only; the header's grayscale bit
+  bool alpha = false;             // code the alpha plane
+  uint32_t scale_mode = 0;        // the header's default scaling mode, 0 to 6
+  bool stress = false;            // random valid choices instead of rate-distortion ones
+  uint32_t stress_seed = 0;
+};
+
+struct EncodeStats {
+  uint32_t frames = 0;
+  uint32_t key_frames = 0;
+  uint64_t bytes = 0;
+  uint32_t largest_frame = 0;
+  double sse[4] = {};             // Y, U, V, alpha over the visible area
+  uint64_t samples[4] = {};
+  PlaneStats planes;              // block types, scaled sub-types, scans, stream forms
+  double Psnr(int plane) const;
+};
+
+class VideoEncoder {
+ public:
+  // False for settings that cannot be coded (size, revision, scaling mode).
+  bool Open(const EncoderSettings& settings, uint32_t width, uint32_t height);
+
+  // Encodes the next picture (the size given to Open; alpha plane when
+  // coding alpha) into video (replaced). key tells whether it is a key frame.
+  void EncodeFrame(const Picture& picture, std::vector<uint8_t>& video, bool& key);
+
+  uint32_t video_flags() const;
+  uint32_t plane_width() const { return plane_width_; }
+  uint32_t plane_height() const { return plane_height_; }
+  // The newest reconstruction in the decoder's layout: Y (stride
+  // plane_width), then the first and the second chroma plane as coded.
+  const uint8_t* reconstruction() const { return frames_[current_].data(); }
+  const uint8_t* alpha_reconstruction() const { return alpha_frames_[current_].data(); }
+  const EncodeStats& stats() const { return stats_; }
+  const EncoderSettings& settings() const { return settings_; }
+
+ private:
+  struct Plane {
+    const uint8_t* source;
+    uint32_t source_stride;
+    size_t offset;  // in the frame buffers
+    uint32_t stride, width, height;
+    int cost_kind;  // 0 luma, 1 chroma, 2 alpha
+    std::vector<int8_t>* vectors;
+    const int8_t* hints;
+  };
+  void PadSource(const Picture& picture);
+  bool SceneCut(const Picture& picture) const;
+  void EncodeAll(bool key, float quality, std::vector<uint8_t>& video);
+  void EncodePlane(const Plane& p, bool key, float quality, uint8_t* target, const uint8_t* reference,
+                   std::vector<uint8_t>& video);
+  void Measure(const Picture& picture);
+
+  EncoderSettings settings_;
+  uint32_t width_ = 0, height_ = 0, plane_width_ = 0, plane_height_ = 0, chroma_width_ = 0, chroma_height_ = 0;
+  uint32_t luma_width_ = 0, luma_height_ = 0;  // decode size of luma and alpha
+  std::vector<uint8_t> frames_[2], alpha_frames_[2];
+  int current_ = 0;
+  std::vector<uint8_t> source_y_, source_u_, source_v_, source_a_, previous_y_;
+  std::vector<int8_t> vectors_[4];  // luma, first chroma, second chroma, alpha
+  SymbolCosts costs_[3];
+  PlaneEncoder plane_encoder_;
+  std::mt19937 stress_rng_;
+  std::vector<uint32_t> recent_sizes_;  // bytes of the frames of the current second window
+  float quality_ = 60;
+  uint32_t since_key_ = 0;
+  EncodeStats stats_;
+  PlaneStats frame_planes_;
+  SymbolCosts saved_costs_[3];          // state to put back before a frame is coded again
+  std::vector<int8_t> saved_vectors_[4];
+};
+
+}  // namespace dova
