@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh build
 movie=build/demo.dov
 if [ ! -s "$movie" ]; then
-  build/tools/dovaenc --generate mixed --size 640x480 --frames 150 "$movie"
+  build/tools/dovaenc --generate mix --size 640x480 --frames 90 "$movie"
 fi
 build/tools/dovatool info "$movie"
 exec build/tools/dovatool play --headless "$movie"

@@ -16,7 +16,7 @@
 
 namespace {
 
-// A 60-frame movie of the "mixed" test scene at the given size, made once.
+// A 60-frame movie of the "mix" test scene at the given size, made once.
 const std::vector<uint8_t>& Movie(uint32_t width, uint32_t height) {
   static std::map<uint64_t, std::vector<uint8_t>> made;
   std::vector<uint8_t>& bytes = made[uint64_t{width} << 32 | height];
