@@ -1,4 +1,5 @@
 // dovaenc: pictures (Y4M, a PNG sequence or a built-in test scene) to a .dov movie.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "enc/audio_sound_file.h"
+#include "enc/audio_track_encoder.h"
 #include "enc/container_writer.h"
 #include "enc/png_reader.h"
 #include "enc/scene_generator.h"
@@ -34,6 +37,10 @@ const char kHelp[] =
     "  --gray             grayscale movie: luma only\n"
     "  --scale-mode M     default display scaling mode 0..6 in the header\n"
     "  --stress SEED      random valid coding choices that exercise every block type and form\n"
+    "  --audio FILE[:id=N][:variant=dct|dft][:bits=8|16][:bitrate=B]\n"
+    "                     a sound track from a WAV, FLAC or Ogg file (repeatable, one track\n"
+    "                     each; the file's rate is kept, more than two channels are mixed down)\n"
+    "  --audio-bitrate B  bits per second of the sound tracks (default 128k)\n"
     "  --quiet            no progress line\n"
     "  --help             this text\n";
 
@@ -56,6 +63,41 @@ bool ParseBitrate(const char* text, uint32_t& out) {
   return true;
 }
 
+// One --audio option: a sound file and how its track is coded.
+struct AudioSpec {
+  std::string path;
+  dova::AudioTrackOptions options;
+  bool bitrate_given = false;
+};
+
+// Parses FILE[:id=N][:variant=dct|dft][:bits=8|16][:bitrate=B].
+bool ParseAudioSpec(const std::string& text, AudioSpec& spec) {
+  size_t colon = text.find(":id=");
+  for (const char* key : {":variant=", ":bits=", ":bitrate="}) colon = std::min(colon, text.find(key));
+  spec.path = text.substr(0, colon);
+  while (colon != std::string::npos && colon < text.size()) {
+    size_t next = text.find(':', colon + 1);
+    std::string item = text.substr(colon + 1, next == std::string::npos ? std::string::npos : next - colon - 1);
+    size_t eq = item.find('=');
+    if (eq == std::string::npos) return false;
+    std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+    if (key == "id") {
+      if (!ParseUnsigned(value.c_str(), spec.options.id)) return false;
+    } else if (key == "variant" && (value == "dct" || value == "dft")) {
+      spec.options.variant = value == "dct" ? dova::AudioVariant::kDct : dova::AudioVariant::kDft;
+    } else if (key == "bits" && (value == "8" || value == "16")) {
+      spec.options.sixteen_bit = value == "16";
+    } else if (key == "bitrate") {
+      if (!ParseBitrate(value.c_str(), spec.options.bitrate)) return false;
+      spec.bitrate_given = true;
+    } else {
+      return false;
+    }
+    colon = next;
+  }
+  return !spec.path.empty();
+}
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "dovaenc: %s\n", message.c_str());
   return 1;
@@ -68,6 +110,8 @@ int main(int argc, char** argv) {
   std::string scene, input, output;
   uint32_t width = 320, height = 240, frame_limit = 0;
   bool rate_given = false, quiet = false;
+  std::vector<AudioSpec> audio;
+  uint32_t audio_bitrate = 128000;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -113,6 +157,12 @@ int main(int argc, char** argv) {
     } else if (a == "--stress") {
       if (!(v = value()) || !ParseUnsigned(v, settings.stress_seed)) return Fail("--stress needs a seed");
       settings.stress = true;
+    } else if (a == "--audio") {
+      AudioSpec spec;
+      if (!(v = value()) || !ParseAudioSpec(v, spec)) return Fail("--audio needs FILE[:id=N][:variant=dct|dft][:bits=8|16][:bitrate=B]");
+      audio.push_back(spec);
+    } else if (a == "--audio-bitrate") {
+      if (!(v = value()) || !ParseBitrate(v, audio_bitrate)) return Fail("--audio-bitrate needs bits per second");
     } else if (a == "--quiet") {
       quiet = true;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -154,9 +204,18 @@ int main(int argc, char** argv) {
   }
   dova::VideoEncoder encoder;
   if (!encoder.Open(settings, width, height)) return Fail("these settings cannot be coded");
-  dova::ContainerWriter writer(settings.revision, width, height, settings.rate_numerator, settings.rate_denominator,
-                               encoder.video_flags(), {});
+  // Sound files are read first, so a bad one fails before the long part.
+  std::vector<dova::SoundClip> clips(audio.size());
+  for (size_t t = 0; t < audio.size(); ++t) {
+    std::string error;
+    if (!dova::ReadSoundFile(audio[t].path, &clips[t], &error)) return Fail(audio[t].path + ": " + error);
+    if (!audio[t].bitrate_given) audio[t].options.bitrate = audio_bitrate;
+  }
 
+  // The pictures are coded first; the sound is cut to the picture's length,
+  // which a stream input only tells at its end.
+  std::vector<std::vector<uint8_t>> videos;
+  std::vector<bool> keys;
   dova::Picture picture;
   std::vector<uint8_t> video;
   const auto start = std::chrono::steady_clock::now();
@@ -184,7 +243,8 @@ int main(int argc, char** argv) {
     auto before = std::chrono::steady_clock::now();
     encoder.EncodeFrame(picture, video, key);
     encode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    writer.AddFrame({}, video, key);
+    videos.push_back(video);
+    keys.push_back(key);
     auto now = std::chrono::steady_clock::now();
     if (!quiet && std::chrono::duration<double>(now - last_report).count() >= 0.5) {
       last_report = now;
@@ -196,6 +256,21 @@ int main(int argc, char** argv) {
   }
   const dova::EncodeStats& s = encoder.stats();
   if (s.frames == 0) return Fail("no pictures in the input");
+  std::vector<dova::EncodedTrack> tracks(audio.size());
+  std::vector<dova::TrackDescription> descriptions;
+  for (size_t t = 0; t < audio.size(); ++t) {
+    if (!dova::EncodeTrack(clips[t], audio[t].options, settings.rate_numerator, settings.rate_denominator, s.frames,
+                           &tracks[t]))
+      return Fail(audio[t].path + ": the sound cannot be coded (it needs 1 or 2 channels at up to 65535 Hz)");
+    descriptions.push_back(tracks[t].description);
+  }
+  dova::ContainerWriter writer(settings.revision, width, height, settings.rate_numerator, settings.rate_denominator,
+                               encoder.video_flags(), descriptions);
+  for (uint32_t n = 0; n < s.frames; ++n) {
+    std::vector<dova::AudioPacket> packets;
+    for (const dova::EncodedTrack& track : tracks) packets.push_back(track.packets[n]);
+    writer.AddFrame(packets, videos[n], keys[n]);
+  }
   if (!writer.WriteFile(output)) return Fail("cannot write " + output + ": " + std::strerror(errno));
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!quiet) std::fprintf(stderr, "\r%60s\r", "");
@@ -208,6 +283,9 @@ int main(int argc, char** argv) {
   else
     std::printf("PSNR: Y %.2f  U %.2f  V %.2f dB\n", s.Psnr(0), s.Psnr(1), s.Psnr(2));
   if (settings.alpha && s.samples[3]) std::printf("PSNR alpha: %.2f dB\n", s.Psnr(3));
+  for (size_t t = 0; t < tracks.size(); ++t)
+    std::printf("sound track %u: %u Hz, %u channel(s), %.1f kbit/s\n", tracks[t].description.id,
+                clips[t].sample_rate, clips[t].channels, tracks[t].bitstream_bytes * 8.0 * fps_rate / s.frames / 1000.0);
   static const char* kNames[10] = {"copy", "scaled", "motion", "run", "residue", "intra", "fill", "inter", "pattern", "raw"};
   uint64_t total = 0;
   for (uint64_t c : s.planes.blocks) total += c;

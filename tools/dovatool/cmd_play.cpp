@@ -1,4 +1,5 @@
 // dovatool play --headless: the player's schedule without a window.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,15 @@ bool ParseFraction(const char* text, uint32_t* numerator, uint32_t* denominator)
   return true;
 }
 
+// A switch is '/', a letter and an optional number ("/F29.97", "/N"); other
+// words starting with '/' are paths.
+bool IsSwitch(const char* a) {
+  if (a[0] != '/' || !std::isalpha(static_cast<unsigned char>(a[1]))) return false;
+  for (const char* p = a + 2; *p; ++p)
+    if (!std::isdigit(static_cast<unsigned char>(*p)) && *p != '.' && *p != ';' && *p != '-') return false;
+  return true;
+}
+
 }  // namespace
 
 int RunPlay(int argc, char** argv) {
@@ -67,7 +77,7 @@ int RunPlay(int argc, char** argv) {
       headless = true;
       continue;
     }
-    if (a[0] != '/' || !a[1]) {
+    if (!IsSwitch(a)) {
       positional.push_back(a);
       continue;
     }

@@ -1,0 +1,120 @@
+// The tools end to end: dovaenc makes a movie with sound, dovatool reads it
+// back in every form.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace dova {
+namespace {
+
+int RunCommand(const std::string& command) {
+  int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long FileSize(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fclose(f);
+  return size;
+}
+
+class Pipeline : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new std::string(::testing::TempDir() + "dova-pipeline");
+    std::system(("mkdir -p " + *dir_).c_str());
+    // One second of a 22050 Hz mono tone.
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open((*dir_ + "/tone.wav").c_str(), SFM_WRITE, &info);
+    std::vector<short> samples(22050);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>(6000 * std::sin(i * 0.1));
+    sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(f);
+    ASSERT_EQ(RunCommand(std::string(DOVAENC) + " --quiet --generate shapes --size 50x34 --frames 6 --rate 6 --audio " +
+                  *dir_ + "/tone.wav:id=7 " + Movie()),
+              0);
+  }
+  static void TearDownTestSuite() {
+    std::system(("rm -rf " + *dir_).c_str());
+    delete dir_;
+  }
+  static std::string Movie() { return *dir_ + "/movie.dov"; }
+  static std::string Tool(const std::string& arguments) { return std::string(DOVATOOL) + " " + arguments; }
+  static std::string* dir_;
+};
+std::string* Pipeline::dir_ = nullptr;
+
+TEST_F(Pipeline, VerifyFindsNoDamage) { EXPECT_EQ(RunCommand(Tool("verify " + Movie())), 0); }
+
+TEST_F(Pipeline, AudioGivesTheTrackForTheLengthOfThePicture) {
+  std::string wav = *dir_ + "/out.wav";
+  ASSERT_EQ(RunCommand(Tool("audio " + Movie() + " " + wav + " --track 7")), 0);
+  EXPECT_EQ(FileSize(wav), 44 + 22050 * 2);  // six frames at 6 per second: one second
+}
+
+TEST_F(Pipeline, FramesWritesY4mAtTheCodedSize) {
+  std::string y4m = *dir_ + "/out.y4m";
+  ASSERT_EQ(RunCommand(Tool("frames " + Movie() + " " + y4m + " --first 2 --count 3")), 0);
+  std::string header = "YUV4MPEG2 W50 H34 F6:1 Ip A1:1 C420jpeg\n";
+  EXPECT_EQ(FileSize(y4m), static_cast<long>(header.size() + 3 * (6 + 50 * 34 + 2 * 25 * 17)));
+}
+
+TEST_F(Pipeline, SurfaceWritesEveryFormatAtTheDisplaySize) {
+  struct {
+    int code;
+    long frame_bytes;
+  } cases[] = {{1, 50 * 34 * 3}, {3, 50 * 34 * 4}, {6, 50 * 34 * 4}, {7, 50 * 34 * 2}, {10, 50 * 34 * 2},
+               {12, 50 * 34 * 2}, {13, 50 * 34 * 2}, {14, 50 * 34 * 2}, {15, 50 * 34 + 2 * 25 * 17}};
+  for (auto c : cases) {
+    std::string raw = *dir_ + "/out.raw";
+    ASSERT_EQ(RunCommand(Tool("surface " + Movie() + " " + raw + " --format " + std::to_string(c.code))), 0) << c.code;
+    EXPECT_EQ(FileSize(raw), 6 * c.frame_bytes) << c.code;
+  }
+  // Scaling mode 4 doubles both sizes.
+  std::string raw = *dir_ + "/out.raw";
+  ASSERT_EQ(RunCommand(Tool("surface " + Movie() + " " + raw + " --format 3 --scale-mode 4 --changed --no-simd")), 0);
+  EXPECT_EQ(FileSize(raw), 6 * 100 * 68 * 4);
+}
+
+TEST_F(Pipeline, PngWritesOneFilePerFrame) {
+  std::string out = *dir_ + "/png";
+  std::system(("mkdir -p " + out).c_str());
+  ASSERT_EQ(RunCommand(Tool("png " + Movie() + " " + out + " --format 10 --gray")), 0);
+  for (int n = 1; n <= 6; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d.png", n);
+    EXPECT_GT(FileSize(out + name), 0) << name;
+  }
+  EXPECT_EQ(FileSize(out + "/000007.png"), -1);
+}
+
+TEST_F(Pipeline, HeadlessPlayPrintsTheSummary) {
+  std::string command = Tool("play --headless " + Movie() + " /F") + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_NE(out.find("Total frames played: 6\nFrame rate played: As fast as possible\n"), std::string::npos) << out;
+}
+
+TEST_F(Pipeline, BadInputsFailWithAMessage) {
+  EXPECT_EQ(RunCommand(std::string(DOVAENC) + " /nonexistent.y4m " + *dir_ + "/x.dov"), 1);
+  EXPECT_EQ(RunCommand(std::string(DOVAENC) + " --generate shapes --audio /nonexistent.wav " + *dir_ + "/x.dov"), 1);
+  EXPECT_EQ(RunCommand(Tool("surface " + Movie() + " " + *dir_ + "/x.raw --format 16")), 2);
+}
+
+}  // namespace
+}  // namespace dova
