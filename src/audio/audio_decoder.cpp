@@ -118,7 +118,13 @@ void FinishAudioBlock(AudioDecoder* decoder) {
     } else {
       InverseRealDft(decoder->transform, a);
     }
-    ConvertAudioPass(a, n, decoder->output_scale, decoder->pcm_block + p, decoder->pass_count);
+  }
+  const AudioKernels& kernels = decoder->transform.kernels;
+  if (decoder->pass_count == 2) {
+    kernels.convert_stereo(decoder->coefficients, decoder->coefficients + n, n, decoder->output_scale,
+                           decoder->pcm_block);
+  } else {
+    kernels.convert_mono(decoder->coefficients, n, decoder->output_scale, decoder->pcm_block);
   }
   const uint32_t k = decoder->overlap_bytes / 2;
   if (decoder->first_block) {
