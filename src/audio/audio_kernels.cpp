@@ -31,6 +31,16 @@ void FftPlain(float* re, float* im, const float* twiddle_re, const float* twiddl
   }
 }
 
+void DctSpectrumPlain(const float* values, uint32_t n, const float* twiddle_re, const float* twiddle_im,
+                      float* x_re, float* x_im) {
+  DctSpectrumRange(values, n, twiddle_re, twiddle_im, x_re, x_im, 1, n / 2 + 1);
+}
+
+void HermitianPlain(const float* x_re, const float* x_im, const float* twiddle_re, const float* twiddle_im,
+                    float* z_re, float* z_im, uint32_t m) {
+  HermitianRange(x_re, x_im, twiddle_re, twiddle_im, z_re, z_im, m, 0, m);
+}
+
 void ConvertMonoPlain(const float* values, uint32_t count, float scale, int16_t* out) {
   for (uint32_t i = 0; i < count; ++i) out[i] = AudioSampleFromValue(values[i], scale);
 }
@@ -63,7 +73,7 @@ uint32_t AudioCpuFlags() {
 void SetAudioCpuMask(uint32_t mask) { cpu_mask.store(mask, std::memory_order_relaxed); }
 
 AudioKernels MakeAudioKernels(uint32_t cpu_flags) {
-  AudioKernels k{FftPlain, ConvertMonoPlain, ConvertStereoPlain};
+  AudioKernels k{FftPlain, DctSpectrumPlain, HermitianPlain, ConvertMonoPlain, ConvertStereoPlain};
   if (!(cpu_flags & kAudioCpuAvx2)) return k;
 #if defined(DOVA_AUDIO_AVX2)
   FillAudioKernelsAvx2(&k);

@@ -21,6 +21,14 @@ struct AudioKernels {
   // two, at least 4) in split form, in place, input in bit-reversed order.
   // twiddle_re/_im[h + k] = cos/sin(πk / h) for each stage half-length h.
   void (*fft)(float* re, float* im, const float* twiddle_re, const float* twiddle_im, uint32_t m);
+  // The half spectrum of the DCT-III's real DFT: for k = 1 ... n / 2,
+  // X[k] = ½ (cos θk + i sin θk)(values[k] − i values[n − k]).
+  void (*dct_spectrum)(const float* values, uint32_t n, const float* twiddle_re, const float* twiddle_im,
+                       float* x_re, float* x_im);
+  // For k < m, with A = X[k], B = conj(X[m − k]) and w = twiddle[k]:
+  // z[k] = (A + B) + i·w·(A − B), the FFT input of a Hermitian spectrum.
+  void (*hermitian)(const float* x_re, const float* x_im, const float* twiddle_re, const float* twiddle_im,
+                    float* z_re, float* z_im, uint32_t m);
   // out[i] = the 16-bit sample of values[i] × scale, i < count.
   void (*convert_mono)(const float* values, uint32_t count, float scale, int16_t* out);
   // out[2i] = sample of left[i] × scale, out[2i + 1] = of right[i], i < count.

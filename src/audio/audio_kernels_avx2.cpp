@@ -95,6 +95,43 @@ void FftAvx2(float* re, float* im, const float* twiddle_re, const float* twiddle
   }
 }
 
+// values[i + 7], ..., values[i].
+inline __m256 LoadReversed(const float* values) {
+  return _mm256_permutevar8x32_ps(_mm256_loadu_ps(values), _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+void DctSpectrumAvx2(const float* values, uint32_t n, const float* twiddle_re, const float* twiddle_im,
+                     float* x_re, float* x_im) {
+  const uint32_t end = n / 2 + 1;
+  const __m256 half = _mm256_set1_ps(0.5f), minus_half = _mm256_set1_ps(-0.5f);
+  uint32_t k = 1;
+  for (; k + 8 <= end; k += 8) {
+    __m256 ar = _mm256_mul_ps(half, _mm256_loadu_ps(values + k));
+    __m256 ai = _mm256_mul_ps(minus_half, LoadReversed(values + n - k - 7));
+    __m256 cr = _mm256_loadu_ps(twiddle_re + k), ci = _mm256_loadu_ps(twiddle_im + k);
+    _mm256_storeu_ps(x_re + k, _mm256_sub_ps(_mm256_mul_ps(ar, cr), _mm256_mul_ps(ai, ci)));
+    _mm256_storeu_ps(x_im + k, _mm256_add_ps(_mm256_mul_ps(ar, ci), _mm256_mul_ps(ai, cr)));
+  }
+  DctSpectrumRange(values, n, twiddle_re, twiddle_im, x_re, x_im, k, end);
+}
+
+void HermitianAvx2(const float* x_re, const float* x_im, const float* twiddle_re, const float* twiddle_im,
+                   float* z_re, float* z_im, uint32_t m) {
+  uint32_t k = 0;
+  for (; k + 8 <= m; k += 8) {
+    __m256 ar = _mm256_loadu_ps(x_re + k), ai = _mm256_loadu_ps(x_im + k);
+    __m256 br = LoadReversed(x_re + m - k - 7), bi = LoadReversed(x_im + m - k - 7);
+    __m256 er = _mm256_add_ps(ar, br), ei = _mm256_sub_ps(ai, bi);
+    __m256 dr = _mm256_sub_ps(ar, br), di = _mm256_add_ps(ai, bi);
+    __m256 wr = _mm256_loadu_ps(twiddle_re + k), wi = _mm256_loadu_ps(twiddle_im + k);
+    __m256 odd_r = _mm256_sub_ps(_mm256_mul_ps(dr, wr), _mm256_mul_ps(di, wi));
+    __m256 odd_i = _mm256_add_ps(_mm256_mul_ps(dr, wi), _mm256_mul_ps(di, wr));
+    _mm256_storeu_ps(z_re + k, _mm256_sub_ps(er, odd_i));
+    _mm256_storeu_ps(z_im + k, _mm256_add_ps(ei, odd_r));
+  }
+  HermitianRange(x_re, x_im, twiddle_re, twiddle_im, z_re, z_im, m, k, m);
+}
+
 // AudioSampleFromValue on eight values: the product is exact in double
 // precision, max/min clip (a NaN takes the lower bound, as in the plain
 // routine) and the conversion rounds to nearest, ties to even.
@@ -133,6 +170,8 @@ void ConvertStereoAvx2(const float* left, const float* right, uint32_t count, fl
 
 void FillAudioKernelsAvx2(AudioKernels* k) {
   k->fft = FftAvx2;
+  k->dct_spectrum = DctSpectrumAvx2;
+  k->hermitian = HermitianAvx2;
   k->convert_mono = ConvertMonoAvx2;
   k->convert_stereo = ConvertStereoAvx2;
 }

@@ -17,9 +17,12 @@ struct AudioTransform {
   uint16_t* bit_reverse = nullptr;  // m entries
   float* fft_twiddle_re = nullptr;  // m entries: [h + k] = cos(πk / h) per stage half-length h
   float* fft_twiddle_im = nullptr;  // m entries: [h + k] = sin(πk / h)
-  float* half_twiddle = nullptr;    // m pairs (cos, sin) of 2πk / N
-  float* dct_twiddle = nullptr;     // m + 1 pairs (cos, sin) of πk / 2N
-  float* spectrum = nullptr;        // m + 1 complex pairs: the half spectrum
+  float* half_twiddle_re = nullptr; // m values cos(2πk / N)
+  float* half_twiddle_im = nullptr; // m values sin(2πk / N)
+  float* dct_twiddle_re = nullptr;  // m + 1 values cos(πk / 2N)
+  float* dct_twiddle_im = nullptr;  // m + 1 values sin(πk / 2N)
+  float* spectrum = nullptr;        // the half spectrum X[0..m]: split (m + 1 real parts, then
+                                    // m + 1 imaginary parts) when inverting, pairs when forward
   float* fft_re = nullptr;          // m values: real parts of the FFT in place
   float* fft_im = nullptr;          // m values: imaginary parts
 };

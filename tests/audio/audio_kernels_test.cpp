@@ -1,5 +1,6 @@
 // Every vector tier of the audio kernels against the plain routines, bit for
-// bit: the FFT on random spectra of each size, the sample conversion on
+// bit: the FFT and the passes around it on random data of each size, the
+// sample conversion on
 // random values and the extremes (clipping, ties, NaN), with guard samples
 // around the output that must stay untouched.
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ std::vector<float> RandomFloats(size_t n, uint32_t seed, float range) {
   return v;
 }
 
-TEST(AudioKernels, VectorFftMatchesPlain) {
+TEST(AudioKernels, VectorTransformPassesMatchPlain) {
   const AudioKernels plain = MakeAudioKernels(0);
   for (const Tier& tier : kTiers) {
     if (!(AudioCpuFlags() & tier.flags)) continue;
@@ -46,6 +47,22 @@ TEST(AudioKernels, VectorFftMatchesPlain) {
       vec.fft(re2.data(), im2.data(), t.fft_twiddle_re, t.fft_twiddle_im, m);
       EXPECT_EQ(0, std::memcmp(re.data(), re2.data(), 4 * m)) << "fft " << tier.name << " m=" << m << " seed=" << seed;
       EXPECT_EQ(0, std::memcmp(im.data(), im2.data(), 4 * m)) << "fft " << tier.name << " m=" << m << " seed=" << seed;
+
+      std::vector<float> values = RandomFloats(n, seed + 2, 1e4f);
+      std::vector<float> x(2 * (m + 1), 0.0f), x2 = x;
+      plain.dct_spectrum(values.data(), n, t.dct_twiddle_re, t.dct_twiddle_im, x.data(), x.data() + m + 1);
+      vec.dct_spectrum(values.data(), n, t.dct_twiddle_re, t.dct_twiddle_im, x2.data(), x2.data() + m + 1);
+      EXPECT_EQ(0, std::memcmp(x.data(), x2.data(), 4 * x.size()))
+          << "dct_spectrum " << tier.name << " n=" << n << " seed=" << seed + 2;
+
+      x = RandomFloats(2 * (m + 1), seed + 3, 1e4f);
+      std::vector<float> z(2 * m + 2, 7.0f), z2 = z;  // two guard values past the end
+      plain.hermitian(x.data(), x.data() + m + 1, t.half_twiddle_re, t.half_twiddle_im, z.data(), z.data() + m, m);
+      vec.hermitian(x.data(), x.data() + m + 1, t.half_twiddle_re, t.half_twiddle_im, z2.data(), z2.data() + m, m);
+      EXPECT_EQ(0, std::memcmp(z.data(), z2.data(), 4 * z.size()))
+          << "hermitian " << tier.name << " m=" << m << " seed=" << seed + 3;
+      EXPECT_EQ(z2[2 * m], 7.0f);
+      EXPECT_EQ(z2[2 * m + 1], 7.0f);
     }
   }
 }
