@@ -1,7 +1,8 @@
 // Reads an audio block's bits: little-endian 32-bit words, least significant
-// bit first, one word loaded only when a field needs it. The reader never
-// touches memory past its size; words beyond it read as zero bits and the
-// block is reported as overrun.
+// bit first (the same bits as a little-endian byte stream). A field is taken
+// from one unaligned 64-bit load at its bit position. The reader never
+// touches memory past its size; bits beyond it read as zero and the block is
+// reported as overrun.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -16,46 +17,36 @@ class AudioBitReader {
  public:
   AudioBitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-  // Reads an n-bit field, 1 <= n <= 29, first-read bit least significant.
-  uint32_t Read(uint32_t n) {
-    uint32_t mask = (1u << n) - 1;
-    if (available_ >= n) {
-      uint32_t v = buffer_ & mask;
-      buffer_ >>= n;
-      available_ -= n;
-      return v;
+  // The next n bits, 1 <= n <= 29, first-read bit least significant, without
+  // consuming them.
+  uint32_t Peek(uint32_t n) const {
+    const size_t byte = position_ >> 3;
+    uint64_t bits = 0;
+    if (byte + 8 <= size_) {
+      std::memcpy(&bits, data_ + byte, 8);
+    } else if (byte < size_) {
+      std::memcpy(&bits, data_ + byte, size_ - byte);
     }
-    uint32_t word = LoadWord();
-    uint32_t v = (buffer_ | (word << available_)) & mask;
-    uint32_t from_word = n - available_;
-    buffer_ = word >> from_word;
-    available_ = 32 - from_word;
+    return static_cast<uint32_t>(bits >> (position_ & 7)) & ((1u << n) - 1);
+  }
+  void Skip(uint32_t n) { position_ += n; }
+  // Reads an n-bit field, 1 <= n <= 29.
+  uint32_t Read(uint32_t n) {
+    uint32_t v = Peek(n);
+    position_ += n;
     return v;
   }
 
-  // Bytes of whole words loaded so far: where the next block begins.
-  size_t bytes_loaded() const { return words_ * 4; }
+  // Bytes of the whole 32-bit words a reader that loads a word only when a
+  // field needs it would have loaded: where the next block begins.
+  size_t bytes_loaded() const { return (position_ + 31) / 32 * 4; }
   // True when some bit read lay beyond the data.
-  bool overrun() const { return words_ * 32 - available_ > size_ * 8; }
+  bool overrun() const { return position_ > size_ * 8; }
 
  private:
-  uint32_t LoadWord() {
-    size_t at = words_ * 4;
-    ++words_;
-    uint32_t word = 0;
-    if (at + 4 <= size_) {
-      std::memcpy(&word, data_ + at, 4);
-    } else if (at < size_) {
-      std::memcpy(&word, data_ + at, size_ - at);
-    }
-    return word;
-  }
-
   const uint8_t* data_;
   size_t size_;
-  size_t words_ = 0;
-  uint32_t buffer_ = 0;
-  uint32_t available_ = 0;
+  size_t position_ = 0;  // bits consumed
 };
 
 }  // namespace dova

@@ -74,15 +74,17 @@ void DecodeBandCoefficients(float* coefficients, uint32_t n, AudioBitReader* rea
       while (2 * band_edges[b] < end) q = quantisers[b++];
       continue;
     }
+    // A field of width bits is followed by its sign bit only when it is not
+    // zero: peek both and consume what the value used.
+    const uint32_t magnitude_mask = (1u << width) - 1;
     for (; j < end; ++j) {
       if (j == 2 * band_edges[b]) q = quantisers[b++];
-      uint32_t h = reader->Read(width);
-      float v = 0.0f;
-      if (h != 0) {
-        float magnitude = static_cast<float>(h);
-        v = reader->Read(1) ? q * -magnitude : q * magnitude;
-      }
-      coefficients[j] = v;
+      uint32_t bits = reader->Peek(width + 1);
+      uint32_t h = bits & magnitude_mask;
+      uint32_t negative = (bits >> width) & (h != 0);
+      reader->Skip(width + (h != 0));
+      float magnitude = static_cast<float>(h);
+      coefficients[j] = q * (negative ? -magnitude : magnitude);
     }
   }
 }
@@ -118,7 +120,13 @@ void FinishAudioBlock(AudioDecoder* decoder) {
     } else {
       InverseRealDft(decoder->transform, a);
     }
-    ConvertAudioPass(a, n, decoder->output_scale, decoder->pcm_block + p, decoder->pass_count);
+  }
+  const AudioKernels& kernels = decoder->transform.kernels;
+  if (decoder->pass_count == 2) {
+    kernels.convert_stereo(decoder->coefficients, decoder->coefficients + n, n, decoder->output_scale,
+                           decoder->pcm_block);
+  } else {
+    kernels.convert_mono(decoder->coefficients, n, decoder->output_scale, decoder->pcm_block);
   }
   const uint32_t k = decoder->overlap_bytes / 2;
   if (decoder->first_block) {

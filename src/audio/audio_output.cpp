@@ -4,14 +4,6 @@
 
 namespace dova {
 
-void ConvertAudioPass(const float* values, uint32_t count, float scale, int16_t* out, uint32_t stride) {
-  if (stride == 1) {
-    for (uint32_t i = 0; i < count; ++i) out[i] = AudioSampleFromValue(values[i], scale);
-    return;
-  }
-  for (uint32_t i = 0; i < count; ++i) out[i * stride] = AudioSampleFromValue(values[i], scale);
-}
-
 void BlendAudioOverlap(const int16_t* tail, int16_t* block, uint32_t k) {
   const int shift = std::countr_zero(k);
   const int32_t weight = static_cast<int32_t>(k);

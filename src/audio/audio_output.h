@@ -9,16 +9,13 @@ namespace dova {
 // round(x × scale) with ties to even, the product exact, clipped to 16 bits.
 inline int16_t AudioSampleFromValue(float x, float scale) {
   double d = static_cast<double>(x) * static_cast<double>(scale);
-  if (!(d >= -40000.0)) d = -40000.0;  // also catches NaN
-  if (d > 40000.0) d = 40000.0;
+  // Clipping before rounding gives the same integers: rounding is monotonic.
+  d = d >= -32768.0 ? d : -32768.0;  // also catches NaN
+  d = d <= 32767.0 ? d : 32767.0;
   // Adding and removing 1.5 × 2^52 rounds to an integer in the current (nearest-even) mode.
   d = (d + 6755399441055744.0) - 6755399441055744.0;
-  int32_t v = static_cast<int32_t>(d);
-  return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+  return static_cast<int16_t>(static_cast<int32_t>(d));
 }
-
-// Converts count values into every stride-th sample of out.
-void ConvertAudioPass(const float* values, uint32_t count, float scale, int16_t* out, uint32_t stride);
 
 // block[i] = floor((tail[i] × (k − i) + block[i] × i) / k) for i < k (k a
 // power of two).

@@ -6,23 +6,32 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/audio_kernels.h"
+
 namespace dova {
 
 struct AudioTransform {
-  uint32_t n = 0;                  // real transform size N (a power of two, 8 ... 4096)
-  uint32_t m = 0;                  // complex FFT size N / 2
-  uint16_t* bit_reverse = nullptr; // m entries
-  float* fft_twiddle = nullptr;    // m / 2 pairs (cos, sin) of 2πk / m
-  float* half_twiddle = nullptr;   // m pairs (cos, sin) of 2πk / N
-  float* dct_twiddle = nullptr;    // m + 1 pairs (cos, sin) of πk / 2N
-  float* spectrum = nullptr;       // m + 1 complex pairs: the half spectrum
-  float* fft = nullptr;            // m complex pairs: the FFT in place
+  uint32_t n = 0;                   // real transform size N (a power of two, 8 ... 4096)
+  uint32_t m = 0;                   // complex FFT size N / 2
+  AudioKernels kernels{};           // the FFT and output routines of the CPU tier
+  uint16_t* bit_reverse = nullptr;  // m entries
+  float* fft_twiddle_re = nullptr;  // m entries: [h + k] = cos(πk / h) per stage half-length h
+  float* fft_twiddle_im = nullptr;  // m entries: [h + k] = sin(πk / h)
+  float* half_twiddle_re = nullptr; // m values cos(2πk / N)
+  float* half_twiddle_im = nullptr; // m values sin(2πk / N)
+  float* dct_twiddle_re = nullptr;  // m + 1 values cos(πk / 2N)
+  float* dct_twiddle_im = nullptr;  // m + 1 values sin(πk / 2N)
+  float* spectrum = nullptr;        // the half spectrum X[0..m]: split (m + 1 real parts, then
+                                    // m + 1 imaginary parts) when inverting, pairs when forward
+  float* fft_re = nullptr;          // m values: real parts of the FFT in place
+  float* fft_im = nullptr;          // m values: imaginary parts
 };
 
 // Bytes of table and work storage a transform of size n needs.
 size_t AudioTransformBytes(uint32_t n);
 // Points t's tables into storage (AudioTransformBytes(n) bytes, 4-byte
 // aligned) and fills them; the values are computed in extended precision.
+// The kernels are those of AudioCpuFlags().
 void BuildAudioTransform(AudioTransform* t, uint32_t n, void* storage);
 
 // x[k] = Σ a[j] cos(π j (k + ½) / N), in place.
