@@ -161,7 +161,7 @@ bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
       ++distinct;
     }
   }
-  if (distinct > 6) return false;
+  if (distinct > 4) return false;
   BlockChoice trial;
   float best_bits = 1e30f;
   for (int s = 0; s < 16; ++s) {
@@ -210,9 +210,11 @@ void DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda
                     int16_t coding[64]) {
   ToCodingOrder(raster, coding);
   uint32_t bits = CoefficientBits(coding);
-  for (int k = 63; k >= 1; --k) {
+  // The last few single units only: they sit alone in groups most often.
+  for (int k = 63, tries = 0; k >= 1 && tries < 2; --k) {
     int pos = kCoefficientOrder[k];
     if (coding[k] != 1 && coding[k] != -1) continue;
+    ++tries;
     float step = 1.0f / inverse_step[pos];
     float kept = dct[pos] - coding[k] * step;
     float gain = dct[pos] * dct[pos] - kept * kept;  // error the coefficient removes

@@ -31,11 +31,16 @@ struct GroupList {
 
 inline uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
-// Positions (bit k = coding index k) whose magnitude is at least m.
-inline uint64_t AtLeast(const uint32_t mag[64], uint32_t m) {
-  uint64_t mask = 0;
-  for (int k = 0; k < 64; ++k) mask |= uint64_t{mag[k] >= m} << k;
-  return mask;
+// For each bit plane p, the positions (bit k = coding index k) whose highest
+// magnitude bit is p: they become significant in that plane.
+inline void PlaneMasks(const uint32_t mag[64], uint64_t masks[16]) {
+  for (int p = 0; p < 16; ++p) masks[p] = 0;
+  for (int k = 0; k < 64; ++k) {
+    uint32_t m = mag[k];
+    if (m == 0) continue;
+    int top = 31 - __builtin_clz(m);
+    masks[top < 15 ? top : 15] |= uint64_t{1} << k;
+  }
 }
 
 // The positions an entry covers.
@@ -59,6 +64,8 @@ void WriteCoefficients(Sink& out, const int16_t value[64]) {
     largest |= mag[k];
   }
   uint64_t pending = 0;  // significant in the current plane, not yet coded
+  uint64_t masks[16];
+  PlaneMasks(mag, masks);
   uint32_t w = 0;
   while (w < 15 && (largest >> w) != 0) ++w;
   out.PutBits(w, 4);
@@ -88,7 +95,7 @@ void WriteCoefficients(Sink& out, const int16_t value[64]) {
   };
   for (int p = static_cast<int>(w) - 1; p >= 0; --p) {
     uint32_t m = uint32_t{1} << p;
-    pending = AtLeast(mag, m) & ~AtLeast(mag, m << 1);
+    pending = masks[p];
     for (int i = list.head; i < list.tail; ++i) {
       Entry& en = list.e[i];
       while (en.kind != kDead) {
@@ -144,6 +151,8 @@ int ResidueBits(Sink& out, const int8_t value[64], int stop_after, uint32_t* bit
     largest |= mag[k];
   }
   uint64_t pending = 0;
+  uint64_t masks[16];
+  PlaneMasks(mag, masks);
   uint32_t w = 0;
   while (w < 6 && (largest >> (w + 1)) != 0) ++w;
   out.PutBits(w, 3);
@@ -192,7 +201,7 @@ int ResidueBits(Sink& out, const int8_t value[64], int stop_after, uint32_t* bit
       out.PutBit(bit);
       if (bit != 0 && event(true)) return last_useful;
     }
-    pending = AtLeast(mag, m) & ~AtLeast(mag, m << 1);
+    pending = masks[p];
     for (int i = list.head; i < list.tail; ++i) {
       Entry& en = list.e[i];
       while (en.kind != kDead) {

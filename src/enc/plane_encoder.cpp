@@ -3,21 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "enc/block_sad.h"
 #include "enc/coefficient_writer.h"
 #include "video/scan_orders.h"
 
 namespace dova {
 namespace {
-
-uint32_t Sad(const uint8_t a[64], const uint8_t* b, uint32_t stride, uint32_t limit) {
-  uint32_t sad = 0;
-  for (int r = 0; r < 8; ++r) {
-    for (int c = 0; c < 8; ++c) sad += static_cast<uint32_t>(std::abs(a[r * 8 + c] - b[c]));
-    if (sad >= limit) return sad;
-    b += stride;
-  }
-  return sad;
-}
 
 // Themes of a stress row pair: every block of both rows alike, so that fills,
 // repeats and exhausted streams appear.
@@ -57,7 +48,7 @@ void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x
     uint32_t penalty = static_cast<uint32_t>(weight * rate_.Motion(mx, my));
     if (penalty >= best) return;
     const uint8_t* ref = job_.reference + size_t(y + my) * job_.stride + (x + mx);
-    uint32_t cost = Sad(src, ref, job_.stride, best - penalty) + penalty;
+    uint32_t cost = BlockSad(src, ref, job_.stride) + penalty;
     if (cost < best) {
       best = cost;
       best_x = mx;
@@ -113,14 +104,18 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
       keep(trial);
     }
     if (best.sse <= 16) return;
-    TryInter(ctx_, src, pred, mx, my, job_.q, trial);
-    keep(trial);
+    // A correction costs at least about 10 (residue) or 20 (inter) bits, so it
+    // is tried only where the prediction's error could pay for that.
+    if (best.sse > lambda * 18) {
+      TryInter(ctx_, src, pred, mx, my, job_.q, trial);
+      keep(trial);
+    }
     // A spatial residue pays only where few samples are off.
     int level = 0;
     while (level < 5 && (2 << level) * (2 << level) < lambda) ++level;
     int off = 0;
     for (int i = 0; i < 64; ++i) off += std::abs(src[i] - pred[i]) > (1 << level);
-    if (off <= 10) {
+    if (off <= 6 && best.sse > lambda * 10) {
       TryResidue(ctx_, src, pred, mx, my, level, trial);
       keep(trial);
     }

@@ -82,9 +82,11 @@ bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_
   for (SymbolCosts& c : costs_) c.Reset();
   stress_rng_.seed(settings.stress_seed);
   quality_ = settings.quality;
+  average_size_ = 0;
   since_key_ = 0;
   stats_ = EncodeStats{};
   recent_sizes_.clear();
+  recent_keys_.clear();
   current_ = 0;
   return true;
 }
@@ -197,18 +199,32 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
   for (int attempt = 0;; ++attempt) {
     frame_planes_ = PlaneStats{};
     EncodeAll(key, quality, video);
-    if (!settings_.bitrate || attempt == 5 || window_used + video.size() <= window_budget) break;
-    quality = std::max(0.0f, quality - 10.0f * (attempt + 1));
+    if (!settings_.bitrate || attempt == 12 || window_used + video.size() <= window_budget) break;
+    quality = std::max(0.0f, quality - 4.0f * (attempt + 1));
     std::copy(saved_costs_, saved_costs_ + 3, costs_);
     for (int i = 0; i < 4; ++i) vectors_[i] = saved_vectors_[i];
   }
   if (settings_.bitrate) {
-    // Steer the quality towards the frame budget.
-    double target = double(settings_.bitrate) * settings_.rate_denominator / (8.0 * settings_.rate_numerator);
-    double ratio = std::max(1.0, double(video.size())) / target;
-    quality_ = static_cast<float>(std::clamp(quality - 6.0 * std::log2(ratio) * (key ? 0.3 : 1.0), 0.0, 100.0));
+    // Steer the quality slowly towards the frame budget, by the running
+    // size of the frames between key frames (a key frame's size says little
+    // about the frames that follow it).
+    // The frames share what the key frames of the window leave of it.
+    uint64_t key_bytes = 0;
+    for (size_t i = 0; i < recent_sizes_.size(); ++i)
+      if (recent_keys_[i]) key_bytes += recent_sizes_[i];
+    double target = (double(window_budget) - double(std::min<uint64_t>(key_bytes, window_budget / 2))) / k;
+    if (!key) {
+      double size = std::max(1.0, double(video.size()));
+      average_size_ = average_size_ > 0 ? 0.8 * average_size_ + 0.2 * size : size;
+      double step = std::clamp(-2.0 * std::log2(average_size_ / target), -1.0, 1.0);
+      quality_ = static_cast<float>(std::clamp(double(quality_) + step, 0.0, 100.0));
+    }
     recent_sizes_.push_back(static_cast<uint32_t>(video.size()));
-    if (recent_sizes_.size() > k) recent_sizes_.erase(recent_sizes_.begin());
+    recent_keys_.push_back(key);
+    if (recent_sizes_.size() > k) {
+      recent_sizes_.erase(recent_sizes_.begin());
+      recent_keys_.erase(recent_keys_.begin());
+    }
   }
   current_ ^= 1;
   previous_y_ = source_y_;

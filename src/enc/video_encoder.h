@@ -84,7 +84,9 @@ class VideoEncoder {
   PlaneEncoder plane_encoder_;
   std::mt19937 stress_rng_;
   std::vector<uint32_t> recent_sizes_;  // bytes of the frames of the current second window
+  std::vector<bool> recent_keys_;       // which of them are key frames
   float quality_ = 60;
+  double average_size_ = 0;  // running size of frames after key frames, bytes
   uint32_t since_key_ = 0;
   EncodeStats stats_;
   PlaneStats frame_planes_;

@@ -1,0 +1,27 @@
+// The vector SAD must equal the plain one on random blocks and on the extremes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "enc/block_sad.h"
+
+namespace dova {
+namespace {
+
+TEST(BlockSad, VectorEqualsPlain) {
+  std::mt19937 rng(7);
+  std::vector<uint8_t> plane(40 * 24);
+  uint8_t block[64];
+  for (int round = 0; round < 200; ++round) {
+    int fill = round % 3;  // random, all 0 against 255, all 255 against 0
+    for (uint8_t& v : plane) v = fill == 0 ? static_cast<uint8_t>(rng()) : fill == 1 ? 255 : 0;
+    for (uint8_t& v : block) v = fill == 0 ? static_cast<uint8_t>(rng()) : fill == 1 ? 0 : 255;
+    uint32_t stride = 8 + rng() % 33, x = rng() % (stride - 7), y = rng() % 17;
+    const uint8_t* b = plane.data() + y * stride + x;
+    ASSERT_EQ(BlockSad(block, b, stride), BlockSadPlain(block, b, stride)) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace dova
