@@ -29,6 +29,15 @@ class AudioBitReader {
     }
     return static_cast<uint32_t>(bits >> (position_ & 7)) & ((1u << n) - 1);
   }
+  // True when the next bits bits lie so far inside the data that
+  // PeekInside may read them.
+  bool Holds(size_t bits) const { return (position_ + bits) / 8 + 8 <= size_; }
+  // Peek without the end check, for fields within a span Holds confirmed.
+  uint32_t PeekInside(uint32_t n) const {
+    uint64_t bits;
+    std::memcpy(&bits, data_ + (position_ >> 3), 8);
+    return static_cast<uint32_t>(bits >> (position_ & 7)) & ((1u << n) - 1);
+  }
   void Skip(uint32_t n) { position_ += n; }
   // Reads an n-bit field, 1 <= n <= 29.
   uint32_t Read(uint32_t n) {

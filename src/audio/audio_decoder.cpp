@@ -13,6 +13,30 @@ namespace {
 
 size_t Aligned(size_t bytes) { return (bytes + 31) / 32 * 32; }
 
+// Coefficients j ... end − 1 of a run of the given non-zero width. A field
+// is followed by its sign bit only when it is not zero: both are peeked
+// together and the reader skips what the value used. Inside: the whole run's
+// bits lie within the data (no end checks needed). Returns end.
+template <bool kInside>
+uint32_t DecodeRun(float* coefficients, uint32_t j, uint32_t end, uint32_t width, AudioBitReader* reader,
+                   const float* quantisers, const uint32_t* band_edges, uint32_t* band, float* quantiser) {
+  const uint32_t magnitude_mask = (1u << width) - 1;
+  uint32_t b = *band;
+  float q = *quantiser;
+  for (; j < end; ++j) {
+    if (j == 2 * band_edges[b]) q = quantisers[b++];
+    uint32_t bits = kInside ? reader->PeekInside(width + 1) : reader->Peek(width + 1);
+    uint32_t h = bits & magnitude_mask;
+    uint32_t negative = (bits >> width) & (h != 0);
+    reader->Skip(width + (h != 0));
+    float magnitude = static_cast<float>(h);
+    coefficients[j] = q * (negative ? -magnitude : magnitude);
+  }
+  *band = b;
+  *quantiser = q;
+  return end;
+}
+
 }  // namespace
 
 AudioDecoder* CreateAudioDecoder(uint32_t sample_rate, uint32_t channels, uint32_t variant_flags) {
@@ -74,17 +98,10 @@ void DecodeBandCoefficients(float* coefficients, uint32_t n, AudioBitReader* rea
       while (2 * band_edges[b] < end) q = quantisers[b++];
       continue;
     }
-    // A field of width bits is followed by its sign bit only when it is not
-    // zero: peek both and consume what the value used.
-    const uint32_t magnitude_mask = (1u << width) - 1;
-    for (; j < end; ++j) {
-      if (j == 2 * band_edges[b]) q = quantisers[b++];
-      uint32_t bits = reader->Peek(width + 1);
-      uint32_t h = bits & magnitude_mask;
-      uint32_t negative = (bits >> width) & (h != 0);
-      reader->Skip(width + (h != 0));
-      float magnitude = static_cast<float>(h);
-      coefficients[j] = q * (negative ? -magnitude : magnitude);
+    if (reader->Holds(size_t{end - j} * (width + 1))) {
+      j = DecodeRun<true>(coefficients, j, end, width, reader, quantisers, band_edges, &b, &q);
+    } else {
+      j = DecodeRun<false>(coefficients, j, end, width, reader, quantisers, band_edges, &b, &q);
     }
   }
 }

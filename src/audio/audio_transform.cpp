@@ -115,10 +115,12 @@ void BuildAudioTransform(AudioTransform* t, uint32_t n, void* storage) {
   std::memset(t->spectrum, 0, sizeof(float) * (2 * (m + 1) + 2 * m));
 }
 
-void InverseRealDft(const AudioTransform& t, float* values) {
+void InverseRealDft(const AudioTransform& t, float* __restrict values) {
   const uint32_t m = t.m;
-  float* x_re = t.spectrum;
-  float* x_im = x_re + m + 1;
+  // The spectrum, the FFT arrays and values never overlap: restrict lets
+  // the compiler vectorise the (de)interleaving loops.
+  float* __restrict x_re = t.spectrum;
+  float* __restrict x_im = x_re + m + 1;
   // X[0] = R0 / 2, X[m] = R[m] / 2, X[j] = (R[j] − i I[j]) / 2.
   x_re[0] = 0.5f * values[0];
   x_im[0] = 0.0f;
@@ -129,9 +131,11 @@ void InverseRealDft(const AudioTransform& t, float* values) {
   x_re[m] = 0.5f * values[1];
   x_im[m] = 0.0f;
   HermitianToReal(t);
+  const float* __restrict z_re = t.fft_re;
+  const float* __restrict z_im = t.fft_im;
   for (uint32_t i = 0; i < m; ++i) {
-    values[2 * i] = t.fft_re[i];
-    values[2 * i + 1] = t.fft_im[i];
+    values[2 * i] = z_re[i];
+    values[2 * i + 1] = z_im[i];
   }
 }
 

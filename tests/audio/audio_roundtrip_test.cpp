@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "audio/audio_kernels.h"
 #include "audio/audio_packet.h"
 #include "audio/audio_tables.h"
 #include "enc/audio_track_encoder.h"
@@ -66,6 +67,30 @@ TEST(AudioRoundTrip, DecoderDeliversTheEncodersReconstruction) {
                   speech ? "speech" : "music", kbps, options.bitrate / 1000.0, snr);
       EXPECT_GT(snr, 10.0);
       EXPECT_LT(kbps, options.bitrate / 1000.0 * 1.15);
+    }
+  }
+}
+
+// The conformance check of the kernel table: the same packets give the same
+// PCM with the vector kernels and with the plain ones.
+TEST(AudioRoundTrip, PcmIsTheSameWithoutVectorKernels) {
+  for (AudioVariant variant : {AudioVariant::kDct, AudioVariant::kDft}) {
+    for (uint32_t channels : {1u, 2u}) {
+      SoundClip clip{44100, channels, MusicLikeSignal(44100, channels, 44100)};
+      AudioTrackOptions options;
+      options.variant = variant;
+      options.bitrate = 96000 * channels;
+      EncodedTrack track;
+      ASSERT_TRUE(EncodeTrack(clip, options, 25, 1, 25, &track));
+      std::vector<std::vector<uint8_t>> storage;
+      const std::vector<AudioPacketView> views = Views(track, &storage);
+      std::vector<int16_t> vector_pcm, plain_pcm;
+      ASSERT_TRUE(DecodeTrackToPcm(track.description.format, views, &vector_pcm, nullptr));
+      SetAudioCpuMask(0);
+      ASSERT_TRUE(DecodeTrackToPcm(track.description.format, views, &plain_pcm, nullptr));
+      SetAudioCpuMask(~0u);
+      EXPECT_TRUE(vector_pcm == plain_pcm) << (variant == AudioVariant::kDct ? "DCT " : "DFT ") << channels << " ch";
+      EXPECT_FALSE(vector_pcm.empty());
     }
   }
 }
