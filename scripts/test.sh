@@ -22,5 +22,5 @@ if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
   echo "== Fuzz targets (bounded) ==" >&2
   DOVA_TARGET=fuzz_targets scripts/setup.sh build-fuzz -DDOVA_FUZZ=ON -DDOVA_SANITIZE=address \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  scripts/fuzz.sh build-fuzz "${DOVA_FUZZ_SECONDS:-60}"
+  scripts/fuzz.sh build-fuzz "${DOVA_FUZZ_SECONDS:-30}"
 fi

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
       scene = v;
     } else if (a == "--size") {
       if (!(v = value()) || std::sscanf(v, "%ux%u", &width, &height) != 2 || width == 0 || height == 0 ||
-          width > 16384 || height > 16384)
+          width > 8192 || height > 8192)
         return Fail("--size needs WxH");
     } else if (a == "--frames") {
       if (!(v = value()) || !ParseUnsigned(v, frame_limit) || frame_limit == 0) return Fail("--frames needs N > 0");

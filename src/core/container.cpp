@@ -9,8 +9,11 @@ const char kErrorOutOfMemory[] = "Out of memory.";
 const char kErrorDamaged[] = "The file is damaged.";
 
 namespace {
-// Largest coded width or height accepted; keeps every plane size in 32 bits.
-constexpr uint32_t kMaxDimension = 16384;
+// Largest coded width or height accepted: a tiny damaged file must not make
+// the open allocate gigabytes of frame buffers.
+constexpr uint32_t kMaxDimension = 8192;
+// Largest rounded frame rate accepted: it sizes the one-second history.
+constexpr uint32_t kMaxRoundedRate = 10000;
 }  // namespace
 
 MovieHeader ParseHeader(const uint8_t* b) {
@@ -42,6 +45,7 @@ const char* CheckHeader(const MovieHeader& h, uint64_t available) {
   uint64_t movie_size = uint64_t{h.size_minus_8} + 8;
   if (h.width == 0 || h.height == 0 || h.width > kMaxDimension || h.height > kMaxDimension) return kErrorDamaged;
   if (h.last_index_entry < h.frame_count) return kErrorDamaged;
+  if (RoundedFrameRate(h.rate_numerator, h.rate_denominator) > kMaxRoundedRate) return kErrorDamaged;
   if (movie_size > available || movie_size > 0xFFFFFFFFu) return kErrorDamaged;
   if (FirstFrameOffset(h) > movie_size) return kErrorDamaged;
   if (h.largest_frame_size == 0 || h.largest_frame_size > movie_size) return kErrorDamaged;

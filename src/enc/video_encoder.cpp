@@ -53,7 +53,7 @@ double EncodeStats::Psnr(int plane) const {
 }
 
 bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_t height) {
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) return false;
+  if (width == 0 || height == 0 || width > 8192 || height > 8192) return false;
   if (settings.revision < 'f' || settings.revision > 'i' || settings.scale_mode > 6) return false;
   if (settings.rate_numerator == 0 || settings.rate_denominator == 0) return false;
   settings_ = settings;

@@ -101,6 +101,8 @@ TEST(OpenMovie, RejectsBadFilesWithAClearText) {
       {"index past the end", [](auto& v) { Patch(v, 44 + 16, 5000); }, kErrorDamaged},
       {"frame over largest", [](auto& v) { Patch(v, 12, 99); }, kErrorDamaged},
       {"zero width", [](auto& v) { Patch(v, 20, 0); }, kErrorDamaged},
+      {"huge width", [](auto& v) { Patch(v, 20, 8193); }, kErrorDamaged},
+      {"absurd rate", [](auto& v) { Patch(v, 28, 0xFFFF0000); }, kErrorDamaged},
       {"huge size", [](auto& v) { Patch(v, 4, 0xFFFFFFFF); }, kErrorDamaged},
       {"2^31 frames", [](auto& v) { Patch(v, 8, 0x80000000); Patch(v, 16, 0x80000000); }, kErrorDamaged},
       {"2^30 tracks", [](auto& v) { Patch(v, 40, 0x40000000); }, kErrorDamaged},
