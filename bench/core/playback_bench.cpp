@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ const std::vector<uint8_t>& Movie(uint32_t width, uint32_t height) {
   if (!bytes.empty()) return bytes;
   const uint32_t frames = 60;
   dova::SceneGenerator scene;
-  scene.Init("mixed", width, height, frames);
+  if (!scene.Init("mix", width, height, frames)) std::abort();
   dova::EncoderSettings settings;
   dova::VideoEncoder encoder;
   encoder.Open(settings, width, height);
