@@ -64,17 +64,17 @@ bool ParseBitrate(const char* text, uint32_t& out) {
 }
 
 // One --audio option: a sound file and how its track is coded.
-struct AudioSpec {
+struct AudioRequest {
   std::string path;
   dova::AudioTrackOptions options;
   bool bitrate_given = false;
 };
 
 // Parses FILE[:id=N][:variant=dct|dft][:bits=8|16][:bitrate=B].
-bool ParseAudioSpec(const std::string& text, AudioSpec& spec) {
+bool ParseAudioRequest(const std::string& text, AudioRequest& request) {
   size_t colon = text.find(":id=");
   for (const char* key : {":variant=", ":bits=", ":bitrate="}) colon = std::min(colon, text.find(key));
-  spec.path = text.substr(0, colon);
+  request.path = text.substr(0, colon);
   while (colon != std::string::npos && colon < text.size()) {
     size_t next = text.find(':', colon + 1);
     std::string item = text.substr(colon + 1, next == std::string::npos ? std::string::npos : next - colon - 1);
@@ -82,20 +82,20 @@ bool ParseAudioSpec(const std::string& text, AudioSpec& spec) {
     if (eq == std::string::npos) return false;
     std::string key = item.substr(0, eq), value = item.substr(eq + 1);
     if (key == "id") {
-      if (!ParseUnsigned(value.c_str(), spec.options.id)) return false;
+      if (!ParseUnsigned(value.c_str(), request.options.id)) return false;
     } else if (key == "variant" && (value == "dct" || value == "dft")) {
-      spec.options.variant = value == "dct" ? dova::AudioVariant::kDct : dova::AudioVariant::kDft;
+      request.options.variant = value == "dct" ? dova::AudioVariant::kDct : dova::AudioVariant::kDft;
     } else if (key == "bits" && (value == "8" || value == "16")) {
-      spec.options.sixteen_bit = value == "16";
+      request.options.sixteen_bit = value == "16";
     } else if (key == "bitrate") {
-      if (!ParseBitrate(value.c_str(), spec.options.bitrate)) return false;
-      spec.bitrate_given = true;
+      if (!ParseBitrate(value.c_str(), request.options.bitrate)) return false;
+      request.bitrate_given = true;
     } else {
       return false;
     }
     colon = next;
   }
-  return !spec.path.empty();
+  return !request.path.empty();
 }
 
 int Fail(const std::string& message) {
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   std::string scene, input, output;
   uint32_t width = 320, height = 240, frame_limit = 0;
   bool rate_given = false, quiet = false;
-  std::vector<AudioSpec> audio;
+  std::vector<AudioRequest> audio;
   uint32_t audio_bitrate = 128000;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -158,9 +158,9 @@ int main(int argc, char** argv) {
       if (!(v = value()) || !ParseUnsigned(v, settings.stress_seed)) return Fail("--stress needs a seed");
       settings.stress = true;
     } else if (a == "--audio") {
-      AudioSpec spec;
-      if (!(v = value()) || !ParseAudioSpec(v, spec)) return Fail("--audio needs FILE[:id=N][:variant=dct|dft][:bits=8|16][:bitrate=B]");
-      audio.push_back(spec);
+      AudioRequest request;
+      if (!(v = value()) || !ParseAudioRequest(v, request)) return Fail("--audio needs FILE[:id=N][:variant=dct|dft][:bits=8|16][:bitrate=B]");
+      audio.push_back(request);
     } else if (a == "--audio-bitrate") {
       if (!(v = value()) || !ParseBitrate(v, audio_bitrate)) return Fail("--audio-bitrate needs bits per second");
     } else if (a == "--quiet") {
