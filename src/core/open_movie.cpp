@@ -39,6 +39,11 @@ void ResetTrackRequest() {
 // the half size rounded up to a multiple of 8.
 uint32_t ChromaSize(uint32_t coded) { return ((coded + 1) / 2 + 7) / 8 * 8; }
 
+// Turns words read as little-endian bytes into numbers, in place.
+void WordsFromFile(uint32_t* words, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) words[i] = LoadWord(reinterpret_cast<uint8_t*>(&words[i]));
+}
+
 // Closes what an open that failed had opened, sets the text, returns null.
 Movie* Fail(MovieReader* reader, bool reader_open, void* record, const char* text) {
   if (reader_open) CloseReader(reader);
@@ -275,12 +280,8 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
       if (track_bytes && DirectRead(r, kNoPosition, array, track_bytes) != track_bytes) return fail(kErrorDamaged);
     if (DirectRead(r, kNoPosition, index, index_bytes) != index_bytes) return fail(kErrorDamaged);
   }
-  for (uint32_t i = 0; i <= h.last_index_entry; ++i) index[i] = LoadWord(reinterpret_cast<uint8_t*>(&index[i]));
-  for (uint32_t i = 0; i < h.audio_track_count; ++i) {
-    max_decoded[i] = LoadWord(reinterpret_cast<uint8_t*>(&max_decoded[i]));
-    formats[i] = LoadWord(reinterpret_cast<uint8_t*>(&formats[i]));
-    ids[i] = LoadWord(reinterpret_cast<uint8_t*>(&ids[i]));
-  }
+  WordsFromFile(index, h.last_index_entry + 1);
+  for (uint32_t* array : {max_decoded, formats, ids}) WordsFromFile(array, h.audio_track_count);
   if (const char* error = CheckIndex(h, index, available)) return fail(error);
 
   // Header figures.
