@@ -41,11 +41,14 @@ struct Isa {
     _mm_storeu_si128(reinterpret_cast<H*>(d + half), _mm256_extracti128_si256(v, 1));
   }
   // n registers from per-lane unpacks: the low lanes in turn from d, the
-  // high lanes from d + half.
+  // high lanes from d + half. Pairs of lanes are joined first: whole-register
+  // stores keep fewer stores waiting when the destination is not cached.
   template <int n>
   static void StoreBlocks(uint8_t* d, int half, const V* q) {
-    StoreLanes(d, half, q[0]);
-    if constexpr (n > 1) StoreBlocks<n - 1>(d + 16, half, q + 1);
+    static_assert(n % 2 == 0);
+    Store(d, _mm256_permute2x128_si256(q[0], q[1], 0x20));
+    Store(d + half, _mm256_permute2x128_si256(q[0], q[1], 0x31));
+    if constexpr (n > 2) StoreBlocks<n - 2>(d + 32, half, q + 2);
   }
   static V Mask(const int8_t* m) { return _mm256_load_si256(reinterpret_cast<const V*>(m)); }
   static V Pack24(const V* q, int o) {
@@ -55,9 +58,16 @@ struct Isa {
   // The same to exactly 48 bytes per lane of the pixels' low three bytes.
   static constexpr bool kStore24Slack = false;
   static void StoreQuad24(uint8_t* d, int half, const V* q) {
-    StoreLanes(d, half, Pack24(q, 0));
-    StoreLanes(d + 16, half, Pack24(q, 1));
-    StoreLanes(d + 32, half, Pack24(q, 2));
+    const V o0 = Pack24(q, 0), o1 = Pack24(q, 1), o2 = Pack24(q, 2);
+    if (half == 48) {  // the lanes are contiguous: three whole registers
+      Store(d, _mm256_permute2x128_si256(o0, o1, 0x20));
+      Store(d + 32, _mm256_permute2x128_si256(o2, o0, 0x30));
+      Store(d + 64, _mm256_permute2x128_si256(o1, o2, 0x31));
+      return;
+    }
+    StoreLanes(d, half, o0);
+    StoreLanes(d + 16, half, o1);
+    StoreLanes(d + 32, half, o2);
   }
 
   static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }

@@ -194,19 +194,19 @@ struct Kernels {
   }
 
   // Packed YUV: chroma pairs as 16-bit words (sample j in lane j of each
-  // 128-bit lane, both rows alike), then one unpack level with the luma (two
-  // when wide, where every pixel becomes a pair of its own).
+  // 128-bit lane), then one unpack level with the luma (two when wide, where
+  // every pixel becomes a pair of its own). One row after the other: the
+  // stores stream better than with both rows in turn.
   template <bool kWide, bool kGrey>
   static void RowPacked(const KernelRows& r, int count, const KernelParams& p) {
     const int steps = count / kN * kN;
-    const int rows = RowCount(r);
-    for (int i = 0; i < steps; i += kN) {
-      V uv = T::Set16(0x8080);
-      if (!kGrey) {
-        const V u = T::LoadHalfWide(r.u + i / 2), v = T::LoadHalfWide(r.v + i / 2);
-        uv = T::Or(u, T::Slli8(v));
-      }
-      for (int k = 0; k < rows; ++k) {
+    for (int k = 0; k < RowCount(r); ++k) {
+      for (int i = 0; i < steps; i += kN) {
+        V uv = T::Set16(0x8080);
+        if (!kGrey) {
+          const V u = T::LoadHalfWide(r.u + i / 2), v = T::LoadHalfWide(r.v + i / 2);
+          uv = T::Or(u, T::Slli8(v));
+        }
         const V y = T::Load(r.y[k] + i);
         auto pack = [&](V luma, V chroma) { return p.uyvy ? T::Lo8(chroma, luma) : T::Lo8(luma, chroma); };
         auto pack_hi = [&](V luma, V chroma) { return p.uyvy ? T::Hi8(chroma, luma) : T::Hi8(luma, chroma); };
