@@ -46,16 +46,18 @@ void SetRate(benchmark::State& state, const Frame& f) {
   state.counters["Mpix/s"] = benchmark::Counter(f.width * f.height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// path: 0 plain, 1 SSE2, 2 AVX2 (where the processor has it)
+// path: 0 plain, 1 SSE2, 2 SSSE3, 3 AVX2 (where the processor has them)
 void BM_Dova(benchmark::State& state, int format, int path) {
   Frame f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const Format& fmt = kFormats[format];
-  if (path == 2 && !(dova::DetectedCpuFlags() & dova::kCpuAvx2)) {
-    state.SkipWithError("no AVX2");
+  static const uint32_t kMasks[] = {0, dova::kCpuSse2, dova::kCpuSse2 | dova::kCpuSsse3, ~0u};
+  static const uint32_t kNeeds[] = {0, dova::kCpuSse2, dova::kCpuSsse3, dova::kCpuAvx2};
+  if ((dova::DetectedCpuFlags() & kNeeds[path]) != kNeeds[path]) {
+    state.SkipWithError("the processor lacks this tier");
     return;
   }
   dova::SetForcePlainConversion(path == 0);
-  dova::SetBlitCpuMask(path == 1 ? dova::kCpuSse2 : ~0u);
+  dova::SetBlitCpuMask(path == 0 ? ~0u : kMasks[path]);
   ConvertSource src{f.planes.data(), nullptr, f.width, f.height, 0, 0, f.width, f.height};
   ConvertDest dst{f.dest.data(), static_cast<ptrdiff_t>(f.width) * fmt.bpp, f.height, 0, 0};
   const uint32_t flags = static_cast<uint32_t>(fmt.code) | dova::kFullCopyFlag;
@@ -101,10 +103,10 @@ void BM_Libyuv(benchmark::State& state, int format) {
 #endif
 
 void Register() {
-  const char* paths[] = {"plain", "sse2", "avx2"};
+  const char* paths[] = {"plain", "sse2", "ssse3", "avx2"};
   for (int format = 0; format < 4; ++format) {
     const std::string name = kFormats[format].name;
-    for (int path = 0; path < 3; ++path)
+    for (int path = 0; path < 4; ++path)
       benchmark::RegisterBenchmark(("dova/" + name + "/" + paths[path]).c_str(), BM_Dova, format, path)
           ->Args({640, 480})->Args({1280, 720});
 #ifdef DOVA_HAVE_LIBYUV

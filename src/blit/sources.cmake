@@ -12,7 +12,9 @@ target_sources(dova PRIVATE
 # Vector tiers: each file compiled with its own instruction set, chosen at
 # run time.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
-  target_sources(dova PRIVATE blit/simd/kernels_sse2.cpp blit/simd/kernels_avx2.cpp)
+  target_sources(dova PRIVATE blit/simd/kernels_sse2.cpp blit/simd/kernels_ssse3.cpp
+                             blit/simd/kernels_avx2.cpp)
   set_source_files_properties(blit/simd/kernels_sse2.cpp PROPERTIES COMPILE_OPTIONS -msse2)
+  set_source_files_properties(blit/simd/kernels_ssse3.cpp PROPERTIES COMPILE_OPTIONS -mssse3)
   set_source_files_properties(blit/simd/kernels_avx2.cpp PROPERTIES COMPILE_OPTIONS -mavx2)
 endif()

@@ -119,7 +119,7 @@ class ConvertTest : public ::testing::Test {
 };
 
 Case RandomCase(std::mt19937& rng, int code, int mode, int width) {
-  static const uint32_t kMasks[] = {~0u, kCpuSse2, 0};
+  static const uint32_t kMasks[] = {~0u, kCpuSse2 | kCpuSsse3, kCpuSse2, 0};
   Case k;
   k.code = code;
   k.mode = mode;
@@ -138,7 +138,7 @@ Case RandomCase(std::mt19937& rng, int code, int mode, int width) {
   k.bottom_up = bits & 32;
   k.lead = (bits & 64) ? LeadInChoice::kAlignSource : LeadInChoice::kAlignDestination;
   k.doubling = (bits & 128) ? DoublingChoice::kConvertAndCopy : DoublingChoice::kConvertTwice;
-  k.cpu_mask = kMasks[(bits >> 8) % 3];
+  k.cpu_mask = kMasks[(bits >> 8) % 4];
   return k;
 }
 

@@ -27,6 +27,7 @@ std::vector<Tier> AvailableTiers() {
   std::vector<Tier> tiers;
   const uint32_t cpu = DetectedCpuFlags();
   if (cpu & kCpuSse2) tiers.push_back({"sse2", kCpuSse2, FillSse2Kernels});
+  if (cpu & kCpuSsse3) tiers.push_back({"ssse3", kCpuSsse3, FillSsse3Kernels});
   if (cpu & kCpuAvx2) tiers.push_back({"avx2", kCpuAvx2, FillAvx2Kernels});
   return tiers;
 }

@@ -56,7 +56,7 @@ struct VectorKernels {
   RowKernel row[kKernelKinds][2][2];  // [kind][wide][grey]
 };
 
-enum CpuFlag : uint32_t { kCpuSse2 = 1, kCpuAvx2 = 2 };
+enum CpuFlag : uint32_t { kCpuSse2 = 1, kCpuAvx2 = 2, kCpuSsse3 = 4 };
 
 // The processor's tiers, detected once.
 uint32_t DetectedCpuFlags();
@@ -68,6 +68,7 @@ const VectorKernels& GetVectorKernels();
 // The tiers, for tests and for the table fill.
 void FillPlainKernels(VectorKernels& k);
 void FillSse2Kernels(VectorKernels& k);
+void FillSsse3Kernels(VectorKernels& k);
 void FillAvx2Kernels(VectorKernels& k);
 const VectorKernels& PlainKernels();
 

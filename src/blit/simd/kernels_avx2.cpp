@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "blit/simd/kernels.h"
+#include "blit/simd/pack24.h"
 
 namespace dova {
 namespace {
@@ -16,7 +17,6 @@ struct Isa {
 
   static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
   static H Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const H*>(p)); }
-  static V LoadHalf(const uint8_t* p) { return _mm256_zextsi128_si256(Load128(p)); }
   static V LoadHalfWide(const uint8_t* p) { return _mm256_cvtepu8_epi16(Load128(p)); }
   static void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
   static V Zero() { return _mm256_setzero_si256(); }
@@ -35,26 +35,39 @@ struct Isa {
   }
   static void Zip8(V a, V b, V* out) { Fix(Lo8(a, b), Hi8(a, b), out); }
   static void Zip16(V a, V b, V* out) { Fix(Lo16(a, b), Hi16(a, b), out); }
-  static void Zip32(V a, V b, V* out) { Fix(Lo32(a, b), Hi32(a, b), out); }
-  // r0..r3 from two unpack levels: their low lanes go to d, their high
-  // lanes to d + half.
-  static void StoreQuad(uint8_t* d, int half, V r0, V r1, V r2, V r3) {
-    Store(d, _mm256_permute2x128_si256(r0, r1, 0x20));
-    Store(d + 32, _mm256_permute2x128_si256(r2, r3, 0x20));
-    Store(d + half, _mm256_permute2x128_si256(r0, r1, 0x31));
-    Store(d + half + 32, _mm256_permute2x128_si256(r2, r3, 0x31));
+  // The low 128-bit lane to d, the high one to d + half.
+  static void StoreLanes(uint8_t* d, int half, V v) {
+    _mm_storeu_si128(reinterpret_cast<H*>(d), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<H*>(d + half), _mm256_extracti128_si256(v, 1));
   }
-  static void Store24Half(uint8_t* d, H p) {
-    const H lo = _mm_and_si128(p, _mm_set1_epi64x(0xFFFFFF));
-    const H hi = _mm_and_si128(_mm_srli_epi64(p, 8), _mm_set1_epi64x(0xFFFFFF000000));
-    const H r = _mm_or_si128(lo, hi);
-    _mm_storel_epi64(reinterpret_cast<H*>(d), r);
-    _mm_storel_epi64(reinterpret_cast<H*>(d + 6), _mm_unpackhi_epi64(r, r));
+  // n registers from per-lane unpacks: the low lanes in turn from d, the
+  // high lanes from d + half. Pairs of lanes are joined first: whole-register
+  // stores keep fewer stores waiting when the destination is not cached.
+  template <int n>
+  static void StoreBlocks(uint8_t* d, int half, const V* q) {
+    static_assert(n % 2 == 0);
+    Store(d, _mm256_permute2x128_si256(q[0], q[1], 0x20));
+    Store(d + half, _mm256_permute2x128_si256(q[0], q[1], 0x31));
+    if constexpr (n > 2) StoreBlocks<n - 2>(d + 32, half, q + 2);
   }
-  // Eight 32-bit pixels to 24 bytes (and 2 bytes of slack after them).
-  static void Store24(uint8_t* d, V p) {
-    Store24Half(d, _mm256_castsi256_si128(p));
-    Store24Half(d + 12, _mm256_extracti128_si256(p, 1));
+  static V Mask(const int8_t* m) { return _mm256_load_si256(reinterpret_cast<const V*>(m)); }
+  static V Pack24(const V* q, int o) {
+    return _mm256_or_si256(_mm256_shuffle_epi8(q[o], Mask(kPack24.tail[o])),
+                           _mm256_shuffle_epi8(q[o + 1], Mask(kPack24.head[o])));
+  }
+  // The same to exactly 48 bytes per lane of the pixels' low three bytes.
+  static constexpr bool kStore24Slack = false;
+  static void StoreQuad24(uint8_t* d, int half, const V* q) {
+    const V o0 = Pack24(q, 0), o1 = Pack24(q, 1), o2 = Pack24(q, 2);
+    if (half == 48) {  // the lanes are contiguous: three whole registers
+      Store(d, _mm256_permute2x128_si256(o0, o1, 0x20));
+      Store(d + 32, _mm256_permute2x128_si256(o2, o0, 0x30));
+      Store(d + 64, _mm256_permute2x128_si256(o1, o2, 0x31));
+      return;
+    }
+    StoreLanes(d, half, o0);
+    StoreLanes(d + 16, half, o1);
+    StoreLanes(d + 32, half, o2);
   }
 
   static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
@@ -83,7 +96,6 @@ struct Isa {
   static V ApplySign(V x, V d) { return _mm256_sign_epi16(x, d); }
   static V Or(V a, V b) { return _mm256_or_si256(a, b); }
   static V And(V a, V b) { return _mm256_and_si256(a, b); }
-  static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
 };
 
 #include "blit/simd/kernels_x86.h"

@@ -127,6 +127,7 @@ void Refill() {
   const uint32_t cpu = DetectedCpuFlags() & g_cpu_mask;
   if (cpu & kCpuSse2) {
     FillSse2Kernels(g_kernels);
+    if (cpu & kCpuSsse3) FillSsse3Kernels(g_kernels);
     if (cpu & kCpuAvx2) FillAvx2Kernels(g_kernels);
   }
 #endif
@@ -169,6 +170,7 @@ uint32_t DetectedCpuFlags() {
     __builtin_cpu_init();
     uint32_t f = 0;
     if (__builtin_cpu_supports("sse2")) f |= kCpuSse2;
+    if (__builtin_cpu_supports("ssse3")) f |= kCpuSsse3;
     if (__builtin_cpu_supports("avx2")) f |= kCpuAvx2;
     return f;
   }();

@@ -3,8 +3,9 @@
 // T (named Isa) is defined, so each tier gets its own copies compiled with its
 // own flags. T::V is a register of T::kBytes bytes. Colour is computed on
 // 16-bit lanes split into even and odd pixels, which share their chroma lane;
-// interleaving to memory order happens only at the stores (StoreQuad for
-// results of per-128-bit-lane unpacks, Zip* for memory-ordered pairs).
+// interleaving to memory order happens only at the stores (StoreBlocks and
+// StoreQuad24 for results of per-128-bit-lane unpacks, Zip* for
+// memory-ordered pairs).
 
 template <class T>
 struct Kernels {
@@ -26,12 +27,6 @@ struct Kernels {
     return T::MulHi16(T::Slli2(T::SubSatU16(y16, T::Set16(16))), T::Set16(19077));
   }
   static V Clamp255(V x) { return T::Min16(T::Max16(x, T::Zero()), T::Set16(255)); }
-
-  static V GreyBytes(const uint8_t* y) {
-    V e, o;
-    Split(T::Load(y), e, o);
-    return T::ClampBytes(Luma(e), Luma(o));
-  }
 
   // Chroma offsets of kN / 2 samples, one lane each, shared by both rows.
   struct Chroma {
@@ -62,80 +57,87 @@ struct Kernels {
       std::swap(c.b[1], c.r[1]);
     }
   }
-  // The channels of kN pixels of row k as bytes in memory order.
-  template <bool kGrey>
-  static void ChannelBytes(const KernelRows& r, int k, int i, const Chroma& ch, bool flip, V& b,
-                           V& g, V& red) {
+
+  // kN 32-bit pixels of row k from column i: q[0..3] hold pixels 0-3, 4-7,
+  // 8-11 and 12-15 of each 16-pixel block (one block per 128-bit lane).
+  template <bool kGrey, bool kFlip, bool kAlpha>
+  static void Pixels(const KernelRows& r, int k, int i, const Chroma& ch, V* q) {
+    V b, g, red;
     if (kGrey) {
-      b = g = red = GreyBytes(r.y[k] + i);
-      return;
+      V ye, yo;
+      Split(T::Load(r.y[k] + i), ye, yo);
+      b = g = red = T::ClampBytes(Luma(ye), Luma(yo));
+    } else {
+      EvenOdd c;
+      Colour(r.y[k] + i, ch, kFlip, c);
+      b = T::ClampBytes(c.b[0], c.b[1]);
+      g = T::ClampBytes(c.g[0], c.g[1]);
+      red = T::ClampBytes(c.r[0], c.r[1]);
     }
-    EvenOdd c;
-    Colour(r.y[k] + i, ch, flip, c);
-    b = T::ClampBytes(c.b[0], c.b[1]);
-    g = T::ClampBytes(c.g[0], c.g[1]);
-    red = T::ClampBytes(c.r[0], c.r[1]);
+    const V a = kAlpha ? T::Load(r.a[k] + i) : T::Zero();
+    const V bgl = T::Lo8(b, g), bgh = T::Hi8(b, g), ral = T::Lo8(red, a), rah = T::Hi8(red, a);
+    q[0] = T::Lo16(bgl, ral);
+    q[1] = T::Hi16(bgl, ral);
+    q[2] = T::Lo16(bgh, rah);
+    q[3] = T::Hi16(bgh, rah);
   }
   static int RowCount(const KernelRows& r) { return r.y[1] ? 2 : 1; }
 
-  template <bool kWide, bool kGrey>
-  static void Row32(const KernelRows& r, int count, const KernelParams& p) {
+  // Both RGB kinds: the pixels of each step go to a store routine.
+  template <int kBpp, bool kWide, bool kGrey, bool kFlip, bool kAlpha>
+  static int RgbSteps(const KernelRows& r, int count) {
+    constexpr int kOut = kWide ? 2 * kBpp : kBpp;
+    // The SSE2 24-bit store writes two bytes past its pixels: keep a pixel
+    // beyond the step there.
+    constexpr int kSlack = kBpp == 3 && T::kStore24Slack ? 1 : 0;
     const int rows = RowCount(r);
     int i = 0;
-    for (; i + kN <= count; i += kN) {
+    for (; i + kN + kSlack <= count; i += kN) {
       Chroma ch{};
       if (!kGrey) ch = ChromaOffsets(r.u + i / 2, r.v + i / 2);
       for (int k = 0; k < rows; ++k) {
-        V b, g, red;
-        ChannelBytes<kGrey>(r, k, i, ch, p.flip_rb, b, g, red);
-        const V al = r.a[k] ? T::Load(r.a[k] + i) : T::Zero();
-        const V bgl = T::Lo8(b, g), bgh = T::Hi8(b, g), ral = T::Lo8(red, al), rah = T::Hi8(red, al);
-        const V q0 = T::Lo16(bgl, ral), q1 = T::Hi16(bgl, ral);
-        const V q2 = T::Lo16(bgh, rah), q3 = T::Hi16(bgh, rah);
-        uint8_t* o = r.d[k] + i * (kWide ? 8 : 4);
+        V q[4];
+        Pixels<kGrey, kFlip, kAlpha>(r, k, i, ch, q);
+        uint8_t* o = r.d[k] + i * kOut;
         if (kWide) {
-          T::StoreQuad(o, 128, T::Lo32(q0, q0), T::Hi32(q0, q0), T::Lo32(q1, q1), T::Hi32(q1, q1));
-          T::StoreQuad(o + 64, 128, T::Lo32(q2, q2), T::Hi32(q2, q2), T::Lo32(q3, q3),
-                       T::Hi32(q3, q3));
+          const V w0[4] = {T::Lo32(q[0], q[0]), T::Hi32(q[0], q[0]), T::Lo32(q[1], q[1]),
+                           T::Hi32(q[1], q[1])};
+          const V w1[4] = {T::Lo32(q[2], q[2]), T::Hi32(q[2], q[2]), T::Lo32(q[3], q[3]),
+                           T::Hi32(q[3], q[3])};
+          // Each 128-bit lane covers 32 destination pixels here.
+          if (kBpp == 4) {
+            T::template StoreBlocks<4>(o, 128, w0);
+            T::template StoreBlocks<4>(o + 64, 128, w1);
+          } else {
+            T::StoreQuad24(o, 96, w0);
+            T::StoreQuad24(o + 48, 96, w1);
+          }
+        } else if (kBpp == 4) {
+          T::template StoreBlocks<4>(o, 64, q);
         } else {
-          T::StoreQuad(o, 64, q0, q1, q2, q3);
+          T::StoreQuad24(o, 48, q);
         }
       }
     }
-    if (i < count) PlainKernels().row[kKernel32][kWide][kGrey](r.Skip(i, kWide ? 8 : 4), count - i, p);
+    return i;
   }
 
-  template <bool kWide, bool kGrey>
-  static void Row24(const KernelRows& r, int count, const KernelParams& p) {
-    constexpr int kQuarter = kN / 4 * 3;  // bytes of a quarter step, not wide
-    const int rows = RowCount(r);
-    int i = 0;
-    // Each store writes two bytes past its pixels: keep a pixel beyond the step.
-    for (; i + kN < count; i += kN) {
-      Chroma ch{};
-      if (!kGrey) ch = ChromaOffsets(r.u + i / 2, r.v + i / 2);
-      for (int k = 0; k < rows; ++k) {
-        V b, g, red;
-        ChannelBytes<kGrey>(r, k, i, ch, p.flip_rb, b, g, red);
-        V bg[2], rz[2], px[4];
-        T::Zip8(b, g, bg);
-        T::Zip8(red, T::Zero(), rz);
-        T::Zip16(bg[0], rz[0], px);
-        T::Zip16(bg[1], rz[1], px + 2);
-        uint8_t* o = r.d[k] + i * (kWide ? 6 : 3);
-        for (int q = 0; q < 4; ++q) {
-          if (kWide) {
-            V w[2];
-            T::Zip32(px[q], px[q], w);
-            T::Store24(o + 2 * q * kQuarter, w[0]);
-            T::Store24(o + (2 * q + 1) * kQuarter, w[1]);
-          } else {
-            T::Store24(o + q * kQuarter, px[q]);
-          }
-        }
-      }
-    }
-    if (i < count) PlainKernels().row[kKernel24][kWide][kGrey](r.Skip(i, kWide ? 6 : 3), count - i, p);
+  template <int kBpp, bool kWide, bool kGrey>
+  static void RowRgb(const KernelRows& r, int count, const KernelParams& p) {
+    const bool alpha = kBpp == 4 && r.a[0];
+    int i;
+    if (kGrey)
+      i = alpha ? RgbSteps<kBpp, kWide, true, false, true>(r, count)
+                : RgbSteps<kBpp, kWide, true, false, false>(r, count);
+    else if (p.flip_rb)
+      i = alpha ? RgbSteps<kBpp, kWide, false, true, true>(r, count)
+                : RgbSteps<kBpp, kWide, false, true, false>(r, count);
+    else
+      i = alpha ? RgbSteps<kBpp, kWide, false, false, true>(r, count)
+                : RgbSteps<kBpp, kWide, false, false, false>(r, count);
+    const int kind = kBpp == 4 ? kKernel32 : kKernel24;
+    const int out = kBpp * (kWide ? 2 : 1);
+    if (i < count) PlainKernels().row[kind][kWide][kGrey](r.Skip(i, out), count - i, p);
   }
 
   static V Field(V c16, int drop, int shift) {
@@ -191,39 +193,31 @@ struct Kernels {
     if (i < count) PlainKernels().row[kKernel16][kWide][kGrey](r.Skip(i, kWide ? 4 : 2), count - i, p);
   }
 
-  // Packed YUV has no arithmetic to share: each row is done on its own.
+  // Packed YUV: chroma pairs as 16-bit words (sample j in lane j of each
+  // 128-bit lane), then one unpack level with the luma (two when wide, where
+  // every pixel becomes a pair of its own). One row after the other: the
+  // stores stream better than with both rows in turn.
   template <bool kWide, bool kGrey>
   static void RowPacked(const KernelRows& r, int count, const KernelParams& p) {
     const int steps = count / kN * kN;
     for (int k = 0; k < RowCount(r); ++k) {
       for (int i = 0; i < steps; i += kN) {
-        V uv[2];
-        if (kGrey)
-          uv[0] = T::Set16(0x8080);
-        else
-          T::Zip8(T::LoadHalf(r.u + i / 2), T::LoadHalf(r.v + i / 2), uv);
-        const V yv = T::Load(r.y[k] + i);
-        V out[2];
+        V uv = T::Set16(0x8080);
+        if (!kGrey) {
+          const V u = T::LoadHalfWide(r.u + i / 2), v = T::LoadHalfWide(r.v + i / 2);
+          uv = T::Or(u, T::Slli8(v));
+        }
+        const V y = T::Load(r.y[k] + i);
+        auto pack = [&](V luma, V chroma) { return p.uyvy ? T::Lo8(chroma, luma) : T::Lo8(luma, chroma); };
+        auto pack_hi = [&](V luma, V chroma) { return p.uyvy ? T::Hi8(chroma, luma) : T::Hi8(luma, chroma); };
         if (kWide) {
-          V yy[2], uvp[2];
-          T::Zip8(yv, yv, yy);
-          T::Zip16(uv[0], uv[0], uvp);
-          uint8_t* o = r.d[k] + i * 4;
-          for (int h = 0; h < 2; ++h) {
-            if (p.uyvy)
-              T::Zip8(uvp[h], yy[h], out);
-            else
-              T::Zip8(yy[h], uvp[h], out);
-            T::Store(o + 2 * h * kN, out[0]);
-            T::Store(o + (2 * h + 1) * kN, out[1]);
-          }
+          const V yy0 = T::Lo8(y, y), yy1 = T::Hi8(y, y);
+          const V uv0 = T::Lo16(uv, uv), uv1 = T::Hi16(uv, uv);
+          const V out[4] = {pack(yy0, uv0), pack_hi(yy0, uv0), pack(yy1, uv1), pack_hi(yy1, uv1)};
+          T::template StoreBlocks<4>(r.d[k] + i * 4, 64, out);
         } else {
-          if (p.uyvy)
-            T::Zip8(uv[0], yv, out);
-          else
-            T::Zip8(yv, uv[0], out);
-          T::Store(r.d[k] + i * 2, out[0]);
-          T::Store(r.d[k] + i * 2 + kN, out[1]);
+          const V out[2] = {pack(y, uv), pack_hi(y, uv)};
+          T::template StoreBlocks<2>(r.d[k] + i * 2, 32, out);
         }
       }
     }
@@ -232,14 +226,14 @@ struct Kernels {
   }
 
   static void Fill(VectorKernels& k) {
-    k.row[kKernel32][0][0] = Row32<false, false>;
-    k.row[kKernel32][0][1] = Row32<false, true>;
-    k.row[kKernel32][1][0] = Row32<true, false>;
-    k.row[kKernel32][1][1] = Row32<true, true>;
-    k.row[kKernel24][0][0] = Row24<false, false>;
-    k.row[kKernel24][0][1] = Row24<false, true>;
-    k.row[kKernel24][1][0] = Row24<true, false>;
-    k.row[kKernel24][1][1] = Row24<true, true>;
+    k.row[kKernel32][0][0] = RowRgb<4, false, false>;
+    k.row[kKernel32][0][1] = RowRgb<4, false, true>;
+    k.row[kKernel32][1][0] = RowRgb<4, true, false>;
+    k.row[kKernel32][1][1] = RowRgb<4, true, true>;
+    k.row[kKernel24][0][0] = RowRgb<3, false, false>;
+    k.row[kKernel24][0][1] = RowRgb<3, false, true>;
+    k.row[kKernel24][1][0] = RowRgb<3, true, false>;
+    k.row[kKernel24][1][1] = RowRgb<3, true, true>;
     k.row[kKernel16][0][0] = Row16<false, false>;
     k.row[kKernel16][0][1] = Row16<false, true>;
     k.row[kKernel16][1][0] = Row16<true, false>;
