@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -29,7 +30,8 @@ long FileSize(const std::string& path) {
 class Pipeline : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new std::string(::testing::TempDir() + "dova-pipeline");
+    // ctest runs every case in a process of its own, in parallel: one folder each.
+    dir_ = new std::string(::testing::TempDir() + "dova-pipeline-" + std::to_string(getpid()));
     std::system(("mkdir -p " + *dir_).c_str());
     // One second of a 22050 Hz mono tone.
     SF_INFO info{};
