@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "enc/bit_log.h"
+#include "enc/block_sad.h"
+#include "enc/coefficient_bits.h"
 #include "enc/coefficient_writer.h"
 #include "enc/forward_transform.h"
 #include "enc/stream_writer.h"
@@ -29,14 +31,8 @@ void RateModel::From(const SymbolCosts& c, bool old_revision) {
 }
 
 uint32_t BlockTarget::Sse(const uint8_t recon[64]) const {
+  if (!scaled) return BlockSse(samples, recon);
   uint32_t sse = 0;
-  if (!scaled) {
-    for (int i = 0; i < 64; ++i) {
-      int d = samples[i] - recon[i];
-      sse += static_cast<uint32_t>(d * d);
-    }
-    return sse;
-  }
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       int d = samples[y * 16 + x] - recon[(y >> 1) * 8 + (x >> 1)];
@@ -189,12 +185,6 @@ void ToCodingOrder(const int16_t raster[64], int16_t coding[64]) {
   for (int k = 0; k < 64; ++k) coding[k] = raster[kCoefficientOrder[k]];
 }
 
-uint32_t CoefficientBits(const int16_t coding[64]) {
-  BitCounter counter;
-  WriteCoefficients(counter, coding);
-  return counter.bits();
-}
-
 // Writes the transform output into recon (modulo 256), as the decoder does.
 void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t* pred, uint8_t recon[64]) {
   if (pred)
@@ -205,8 +195,8 @@ void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t
 
 // Drops single-unit AC coefficients whose bits cost more than the error they
 // remove (distortion measured on the orthonormal DCT, which the inverse
-// transform matches closely).
-void DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
+// transform matches closely). Returns the bits of the coefficients kept.
+uint32_t DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
                     int16_t coding[64]) {
   ToCodingOrder(raster, coding);
   uint32_t bits = CoefficientBits(coding);
@@ -228,6 +218,7 @@ void DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda
       coding[k] = saved;
     }
   }
+  return bits;
 }
 
 }  // namespace
@@ -242,9 +233,9 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   Quantise(dct, inverse_step, 0.5f, 0.45f, 0, 2047, raster);
   out.type = kTypeIntra;
   out.q = static_cast<uint8_t>(q);
-  DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
   Reconstruct(raster, GetQuantTables().intra[q], nullptr, out.recon);
-  float bits = CoefficientBits(out.coefficients) + 4 + DcBits(raster[0], ctx.last_intra_dc);
+  float bits = coefficient_bits + 4 + DcBits(raster[0], ctx.last_intra_dc);
   Score(ctx, out, t.Sse(out.recon), bits);
 }
 
@@ -271,9 +262,9 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   out.q = static_cast<uint8_t>(q);
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
-  DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
   Reconstruct(raster, GetQuantTables().inter[q], pred, out.recon);
-  float bits = ctx.rate->Motion(mx, my) + CoefficientBits(out.coefficients) + 4 + DcBits(raster[0], ctx.last_inter_dc);
+  float bits = ctx.rate->Motion(mx, my) + coefficient_bits + 4 + DcBits(raster[0], ctx.last_inter_dc);
   BlockTarget t{src, false};
   Score(ctx, out, t.Sse(out.recon), bits);
 }

@@ -1,4 +1,5 @@
-// The vector SAD must equal the plain one on random blocks and on the extremes.
+// The vector SAD and squared error must equal the plain ones on random blocks
+// and on the extremes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +10,7 @@
 namespace dova {
 namespace {
 
-TEST(BlockSad, VectorEqualsPlain) {
+TEST(BlockDistance, VectorEqualsPlain) {
   std::mt19937 rng(7);
   std::vector<uint8_t> plane(40 * 24);
   uint8_t block[64];
@@ -20,6 +21,8 @@ TEST(BlockSad, VectorEqualsPlain) {
     uint32_t stride = 8 + rng() % 33, x = rng() % (stride - 7), y = rng() % 17;
     const uint8_t* b = plane.data() + y * stride + x;
     ASSERT_EQ(BlockSad(block, b, stride), BlockSadPlain(block, b, stride)) << "round " << round;
+    ASSERT_EQ(BlockSse(block, plane.data() + round % 64), BlockSsePlain(block, plane.data() + round % 64))
+        << "round " << round;
   }
 }
 
