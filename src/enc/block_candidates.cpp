@@ -31,14 +31,7 @@ void RateModel::From(const SymbolCosts& c, bool old_revision) {
 }
 
 uint32_t BlockTarget::Sse(const uint8_t recon[64]) const {
-  if (!scaled) return BlockSse(samples, recon);
-  uint32_t sse = 0;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      int d = samples[y * 16 + x] - recon[(y >> 1) * 8 + (x >> 1)];
-      sse += static_cast<uint32_t>(d * d);
-    }
-  return sse;
+  return scaled ? ScaledSse(samples, recon) : BlockSse(samples, recon);
 }
 
 float CandidateContext::TypeBits(const BlockChoice& c) const {
@@ -199,7 +192,8 @@ void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t
 uint32_t DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
                     int16_t coding[64]) {
   ToCodingOrder(raster, coding);
-  uint32_t bits = CoefficientBits(coding);
+  CoefficientBitCount count(coding);
+  uint32_t bits = count.Bits();
   // The last few single units only: they sit alone in groups most often.
   for (int k = 63, tries = 0; k >= 1 && tries < 2; --k) {
     int pos = kCoefficientOrder[k];
@@ -208,14 +202,14 @@ uint32_t DropCostlyOnes(const float dct[64], const float* inverse_step, float la
     float step = 1.0f / inverse_step[pos];
     float kept = dct[pos] - coding[k] * step;
     float gain = dct[pos] * dct[pos] - kept * kept;  // error the coefficient removes
-    int16_t saved = coding[k];
-    coding[k] = 0;
-    uint32_t without = CoefficientBits(coding);
+    count.Change(k, 0);
+    uint32_t without = count.Bits();
     if (gain < lambda * static_cast<float>(bits - without)) {
       raster[pos] = 0;
+      coding[k] = 0;
       bits = without;
     } else {
-      coding[k] = saved;
+      count.Change(k, coding[k]);
     }
   }
   return bits;

@@ -5,68 +5,83 @@
 namespace dova {
 namespace {
 
-// top[k]: the highest set bit of |value[k]|, -1 for zero.
-struct Tops {
-  int8_t top[64];
-  int Max(int from, int count) const {
-    int m = -1;
-    for (int k = from; k < from + count; ++k) m = top[k] > m ? top[k] : m;
-    return m;
-  }
-  // A position left unsignificant by a quad examined in plane p becomes a
-  // single visited from plane p - 1 until it is coded (or plane 0 passes).
-  uint32_t Single(int k, int from_plane) const {
-    int t = top[k] < 0 ? 0 : top[k];
-    return static_cast<uint32_t>(from_plane + 1 - t);
-  }
-  // A quad examined in plane p: one flag per position, and the singles it leaves.
-  uint32_t QuadAt(int o, int p) const {
-    uint32_t bits = 4;
-    for (int k = o; k < o + 4; ++k) bits += Single(k, p - 1);
-    return bits;
-  }
-  // A quad visited from plane s: a flag per plane until one of its positions
-  // becomes significant, then the quad itself.
-  uint32_t Quad(int o, int s) const {
-    int p = Max(o, 4);
-    if (p < 0) return static_cast<uint32_t>(s + 1);
-    return static_cast<uint32_t>(s - p + 1) + QuadAt(o, p);
-  }
-  // A group of 16 visited from plane s splits into four quads visited from
-  // the plane it becomes significant in.
-  uint32_t Group16(int o, int s) const {
-    int p = Max(o, 16);
-    if (p < 0) return static_cast<uint32_t>(s + 1);
-    return static_cast<uint32_t>(s - p + 1) + Quad(o, p) + Quad(o + 4, p) + Quad(o + 8, p) + Quad(o + 12, p);
-  }
-  // The leading quad of 20 positions, then a group of the 16 after it.
-  uint32_t QuadThenGroup16(int o, int s) const {
-    int p = Max(o, 20);
-    if (p < 0) return static_cast<uint32_t>(s + 1);
-    return static_cast<uint32_t>(s - p + 1) + QuadAt(o, p) + Group16(o + 4, p);
-  }
-};
+inline int Top(int16_t v) {
+  uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(static_cast<int32_t>(v)) : static_cast<uint32_t>(v);
+  return m ? 31 - __builtin_clz(m) : -1;
+}
 
 }  // namespace
 
-uint32_t CoefficientBits(const int16_t value[64]) {
-  Tops t;
-  t.top[0] = -1;
-  uint32_t largest = 0, bits = 4;
+// Every non-zero coefficient spends its magnitude below the top bit and a
+// sign when it becomes significant: top + 1 bits.
+CoefficientBitCount::CoefficientBitCount(const int16_t value[64]) {
+  top_[0] = -1;
   for (int k = 1; k < 64; ++k) {
-    int32_t v = value[k];
-    uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-    largest |= m;
-    int top = m ? 31 - __builtin_clz(m) : -1;
-    if (top > 14) top = 14;
-    t.top[k] = static_cast<int8_t>(top);
-    bits += static_cast<uint32_t>(top + 1);  // the magnitude below its top bit, and the sign
+    top_[k] = static_cast<int8_t>(Top(value[k]));
+    value_bits_ += static_cast<uint32_t>(top_[k] + 1);
   }
-  if (largest == 0) return bits;
-  int s = 31 - __builtin_clz(largest);
-  if (s > 14) s = 14;
-  for (int k = 1; k <= 3; ++k) bits += t.Single(k, s);
-  for (int o : {4, 24, 44}) bits += t.QuadThenGroup16(o, s);
+  for (int i = 0; i < 15; ++i) UpdateQuad(i);
+}
+
+void CoefficientBitCount::UpdateQuad(int i) {
+  int m = -1, sum = 0;
+  for (int k = 4 + 4 * i; k < 8 + 4 * i; ++k) {
+    m = top_[k] > m ? top_[k] : m;
+    sum += top_[k] < 0 ? 0 : top_[k];
+  }
+  quad_top_[i] = static_cast<int8_t>(m);
+  quad_sum_[i] = static_cast<uint8_t>(sum);
+}
+
+void CoefficientBitCount::Change(int k, int16_t value) {
+  value_bits_ -= static_cast<uint32_t>(top_[k] + 1);
+  top_[k] = static_cast<int8_t>(Top(value));
+  value_bits_ += static_cast<uint32_t>(top_[k] + 1);
+  if (k >= 4) UpdateQuad((k - 4) / 4);
+}
+
+// A quad examined in plane p spends a flag per position, and each position
+// not yet significant becomes a single visited from plane p - 1 until it is
+// coded in its own top plane (or plane 0 passes): p - top flags more.
+// Visited from plane s, it first spends a flag per plane until p = its top.
+uint32_t CoefficientBitCount::Quad(int i, int s) const {
+  if (quad_top_[i] < 0) return static_cast<uint32_t>(s + 1);
+  return static_cast<uint32_t>(s - quad_top_[i] + 1 + 4 + 4 * quad_top_[i] - quad_sum_[i]);
+}
+
+int CoefficientBitCount::Max(int first, int count) const {
+  int m = -1;
+  for (int i = first; i < first + count; ++i) m = quad_top_[i] > m ? quad_top_[i] : m;
+  return m;
+}
+
+// A group of 16 visited from plane s splits, in the plane it becomes
+// significant in, into four quads visited from there.
+uint32_t CoefficientBitCount::Group16(int first, int s) const {
+  int p = Max(first, 4);
+  if (p < 0) return static_cast<uint32_t>(s + 1);
+  uint32_t bits = static_cast<uint32_t>(s - p + 1);
+  for (int i = first; i < first + 4; ++i) bits += Quad(i, p);
+  return bits;
+}
+
+// A quad and the group of 16 after it, examined together until one of the
+// twenty becomes significant; then the quad is coded and the group split
+// off, visited from that plane.
+uint32_t CoefficientBitCount::QuadThenGroup16(int first, int s) const {
+  int p = Max(first, 5);
+  if (p < 0) return static_cast<uint32_t>(s + 1);
+  return static_cast<uint32_t>(s - p + 1 + 4 + 4 * p - quad_sum_[first]) + Group16(first + 1, p);
+}
+
+uint32_t CoefficientBitCount::Bits() const {
+  int s = Max(0, 15);
+  for (int k = 1; k < 4; ++k) s = top_[k] > s ? top_[k] : s;
+  uint32_t bits = 4 + value_bits_;
+  if (s < 0) return bits;
+  // The first plane coded is the top of the largest magnitude (at most 14).
+  for (int k = 1; k < 4; ++k) bits += static_cast<uint32_t>(s + 1 - (top_[k] < 0 ? 0 : top_[k]));
+  for (int first : {0, 5, 10}) bits += QuadThenGroup16(first, s);
   return bits;
 }
 

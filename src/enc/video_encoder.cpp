@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "enc/block_sad.h"
 #include "enc/container_writer.h"
 
 namespace dova {
@@ -36,11 +37,7 @@ void Pad(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* dst, uint32_t pw, 
 
 double PlaneSse(const uint8_t* a, uint32_t a_stride, const uint8_t* b, uint32_t b_stride, uint32_t w, uint32_t h) {
   uint64_t sse = 0;
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      int d = a[size_t{y} * a_stride + x] - b[size_t{y} * b_stride + x];
-      sse += static_cast<uint64_t>(d * d);
-    }
+  for (uint32_t y = 0; y < h; ++y) sse += RowSse(a + size_t{y} * a_stride, b + size_t{y} * b_stride, w);
   return static_cast<double>(sse);
 }
 

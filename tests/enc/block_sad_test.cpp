@@ -12,7 +12,7 @@ namespace {
 
 TEST(BlockDistance, VectorEqualsPlain) {
   std::mt19937 rng(7);
-  std::vector<uint8_t> plane(40 * 24);
+  std::vector<uint8_t> plane(40 * 32);
   uint8_t block[64];
   for (int round = 0; round < 200; ++round) {
     int fill = round % 3;  // random, all 0 against 255, all 255 against 0
@@ -21,8 +21,11 @@ TEST(BlockDistance, VectorEqualsPlain) {
     uint32_t stride = 8 + rng() % 33, x = rng() % (stride - 7), y = rng() % 17;
     const uint8_t* b = plane.data() + y * stride + x;
     ASSERT_EQ(BlockSad(block, b, stride), BlockSadPlain(block, b, stride)) << "round " << round;
-    ASSERT_EQ(BlockSse(block, plane.data() + round % 64), BlockSsePlain(block, plane.data() + round % 64))
-        << "round " << round;
+    const uint8_t* c = plane.data() + round % 64;
+    ASSERT_EQ(BlockSse(block, c), BlockSsePlain(block, c)) << "round " << round;
+    ASSERT_EQ(ScaledSse(c + 300, block), ScaledSsePlain(c + 300, block)) << "round " << round;
+    uint32_t n = rng() % 600;
+    ASSERT_EQ(RowSse(c, c + 301, n), RowSsePlain(c, c + 301, n)) << "round " << round;
   }
 }
 

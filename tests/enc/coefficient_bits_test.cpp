@@ -1,5 +1,6 @@
 // The closed-form bit count must equal what the coefficient writer emits, for
-// blocks from empty to dense and magnitudes from 1 to the largest allowed.
+// blocks from empty to dense and magnitudes from 1 to the largest allowed,
+// also after one position of a count is changed.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -30,6 +31,14 @@ TEST(CoefficientBits, EqualsWriterCount) {
       BitCounter counter;
       WriteCoefficients(counter, value);
       ASSERT_EQ(CoefficientBits(value), counter.bits()) << "density " << c.density << " round " << round;
+      // Changing one position of a count equals counting the changed block.
+      CoefficientBitCount count(value);
+      int k = 1 + static_cast<int>(rng() % 63);
+      value[k] = static_cast<int16_t>(rng() % 3 == 0 ? 0 : static_cast<int>(rng() % 7) - 3);
+      count.Change(k, value[k]);
+      counter.Reset();
+      WriteCoefficients(counter, value);
+      ASSERT_EQ(count.Bits(), counter.bits()) << "changed " << k << " density " << c.density << " round " << round;
     }
   }
 }
