@@ -264,9 +264,9 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
 }
 
 void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
-                int level, BlockChoice& out) {
+                int level, double against, BlockChoice& out) {
   int step = 1 << level, top = 127 & ~(step - 1);
-  bool any = false;
+  int nonzero = 0;
   for (int k = 0; k < 64; ++k) {
     int pos = kCoefficientOrder[k];
     int d = static_cast<int8_t>(static_cast<uint8_t>(src[pos] - pred[pos]));
@@ -274,21 +274,23 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
     m = ((m + step / 2) >> level) << level;
     if (m > top) m = top;
     out.residue[k] = static_cast<int8_t>(d < 0 ? -m : m);
-    any |= m != 0;
+    out.recon[pos] = static_cast<uint8_t>(pred[pos] + static_cast<uint8_t>(out.residue[k]));
+    nonzero += m != 0;
   }
   out.type = kTypeResidue;
   out.cost = 1e300;
-  if (!any) return;
+  if (nonzero == 0) return;
+  uint32_t sse = BlockSse(src, out.recon);
+  // Limit and width fields, and per value at least its sign and one flag of
+  // its own: a bound that spares the exact count where it cannot win.
+  float motion_bits = ctx.rate->Motion(mx, my);
+  float least = motion_bits + 10 + 2 * static_cast<float>(nonzero) + ctx.rate->type[kTypeResidue];
+  if (sse + static_cast<double>(ctx.lambda) * least >= against) return;
   int bits = ResidueCost(out.residue);
   if (bits < 0) return;
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
-  for (int k = 0; k < 64; ++k) {
-    int pos = kCoefficientOrder[k];
-    out.recon[pos] = static_cast<uint8_t>(pred[pos] + static_cast<uint8_t>(out.residue[k]));
-  }
-  BlockTarget t{src, false};
-  Score(ctx, out, t.Sse(out.recon), ctx.rate->Motion(mx, my) + bits);
+  Score(ctx, out, sse, motion_bits + static_cast<float>(bits));
 }
 
 }  // namespace dova

@@ -116,7 +116,7 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     int off = 0;
     for (int i = 0; i < 64; ++i) off += std::abs(src[i] - pred[i]) > (1 << level);
     if (off <= 6 && best.sse > lambda * 10) {
-      TryResidue(ctx_, src, pred, mx, my, level, trial);
+      TryResidue(ctx_, src, pred, mx, my, level, best.cost, trial);
       keep(trial);
     }
     if (best.cost < lambda * 40) return;
@@ -225,7 +225,7 @@ void PlaneEncoder::StressBlock(int x, int y, int theme, int theme_value, BlockCh
       TryMotion(ctx_, src, pred, mx, my, c);
       break;
     case kTypeResidue:
-      TryResidue(ctx_, src, pred, mx, my, static_cast<int>(rng() % 4), c);
+      TryResidue(ctx_, src, pred, mx, my, static_cast<int>(rng() % 4), 1e300, c);
       if (c.cost >= 1e300) TryMotion(ctx_, src, pred, mx, my, c);
       break;
     case kTypeInter:

@@ -138,9 +138,10 @@ void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t*
   job.vectors = p.vectors->data();
   job.hints = p.hints;
   job.hint_columns = luma_width_ / 8;
-  BitWriter out;
-  plane_encoder_.Encode(job, costs_[p.cost_kind], settings_.stress ? &stress_rng_ : nullptr, out, frame_planes_);
-  out.AppendTo(video);
+  plane_bits_.Clear();
+  plane_encoder_.Encode(job, costs_[p.cost_kind], settings_.stress ? &stress_rng_ : nullptr, plane_bits_,
+                        frame_planes_);
+  plane_bits_.AppendTo(video);
 }
 
 void VideoEncoder::EncodeAll(bool key, float quality, std::vector<uint8_t>& video) {

@@ -82,6 +82,7 @@ class VideoEncoder {
   std::vector<int8_t> vectors_[4];  // luma, first chroma, second chroma, alpha
   SymbolCosts costs_[3];
   PlaneEncoder plane_encoder_;
+  BitWriter plane_bits_;  // one plane's bits, kept to reuse its storage
   std::mt19937 stress_rng_;
   std::vector<uint32_t> recent_sizes_;  // bytes of the frames of the current second window
   std::vector<bool> recent_keys_;       // which of them are key frames
