@@ -278,6 +278,9 @@ int main(int argc, char** argv) {
   std::printf("bitrate: %.1f kbit/s (%llu bytes), largest frame %u bytes, key frames %u\n",
               s.bytes * 8.0 * fps_rate / s.frames / 1000.0, static_cast<unsigned long long>(s.bytes),
               s.largest_frame, s.key_frames);
+  if (s.quality_topped)
+    std::printf("note: %u frames stayed below the bit rate at the top of the quality scale\n",
+                s.quality_topped);
   if (settings.gray)
     std::printf("PSNR: Y %.2f dB\n", s.Psnr(0));
   else

@@ -3,16 +3,15 @@
 namespace dova {
 
 void BitWriter::PutBits(uint32_t value, uint32_t n) {
+  if (n == 0) return;
   if (n < 32) value &= (uint32_t{1} << n) - 1;
-  while (n > 0) {
-    uint32_t used = static_cast<uint32_t>(bit_count_ % 32);
-    if (used == 0) words_.push_back(0);
-    uint32_t take = 32 - used < n ? 32 - used : n;
-    uint32_t part = take < 32 ? value & ((uint32_t{1} << take) - 1) : value;
-    words_.back() |= part << used;
-    value = take < 32 ? value >> take : 0;
-    n -= take;
-    bit_count_ += take;
+  pending_ |= uint64_t{value} << pending_bits_;
+  pending_bits_ += n;
+  bit_count_ += n;
+  if (pending_bits_ >= 32) {
+    words_.push_back(static_cast<uint32_t>(pending_));
+    pending_ >>= 32;
+    pending_bits_ -= 32;
   }
 }
 
@@ -23,8 +22,11 @@ void BitWriter::PutSigned(int32_t value, uint32_t n) {
 }
 
 void BitWriter::AlignToWord() {
-  uint32_t used = static_cast<uint32_t>(bit_count_ % 32);
-  if (used != 0) bit_count_ += 32 - used;
+  if (pending_bits_ == 0) return;
+  words_.push_back(static_cast<uint32_t>(pending_));
+  bit_count_ += 32 - pending_bits_;
+  pending_ = 0;
+  pending_bits_ = 0;
 }
 
 std::vector<uint8_t> BitWriter::Bytes() const {
@@ -34,9 +36,20 @@ std::vector<uint8_t> BitWriter::Bytes() const {
 }
 
 void BitWriter::AppendTo(std::vector<uint8_t>& out) const {
-  out.reserve(out.size() + words_.size() * 4);
-  for (uint32_t w : words_)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+  size_t at = out.size();
+  out.resize(at + (words_.size() + (pending_bits_ ? 1 : 0)) * 4);
+  auto put = [&](uint32_t w) {
+    for (int i = 0; i < 4; ++i) out[at++] = static_cast<uint8_t>(w >> (8 * i));
+  };
+  for (uint32_t w : words_) put(w);
+  if (pending_bits_) put(static_cast<uint32_t>(pending_));
+}
+
+void BitWriter::Clear() {
+  words_.clear();
+  pending_ = 0;
+  pending_bits_ = 0;
+  bit_count_ = 0;
 }
 
 }  // namespace dova

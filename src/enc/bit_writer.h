@@ -23,9 +23,13 @@ class BitWriter {
   std::vector<uint8_t> Bytes() const;
   // Appends Bytes() to out.
   void AppendTo(std::vector<uint8_t>& out) const;
+  // Empties the writer, keeping its storage for the next use.
+  void Clear();
 
  private:
-  std::vector<uint32_t> words_;
+  std::vector<uint32_t> words_;  // the full words
+  uint64_t pending_ = 0;         // bits after them, from bit 0
+  uint32_t pending_bits_ = 0;    // below 32
   size_t bit_count_ = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "enc/bit_log.h"
+#include "enc/block_sad.h"
+#include "enc/coefficient_bits.h"
 #include "enc/coefficient_writer.h"
 #include "enc/forward_transform.h"
 #include "enc/stream_writer.h"
@@ -29,20 +31,7 @@ void RateModel::From(const SymbolCosts& c, bool old_revision) {
 }
 
 uint32_t BlockTarget::Sse(const uint8_t recon[64]) const {
-  uint32_t sse = 0;
-  if (!scaled) {
-    for (int i = 0; i < 64; ++i) {
-      int d = samples[i] - recon[i];
-      sse += static_cast<uint32_t>(d * d);
-    }
-    return sse;
-  }
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      int d = samples[y * 16 + x] - recon[(y >> 1) * 8 + (x >> 1)];
-      sse += static_cast<uint32_t>(d * d);
-    }
-  return sse;
+  return scaled ? ScaledSse(samples, recon) : BlockSse(samples, recon);
 }
 
 float CandidateContext::TypeBits(const BlockChoice& c) const {
@@ -189,12 +178,6 @@ void ToCodingOrder(const int16_t raster[64], int16_t coding[64]) {
   for (int k = 0; k < 64; ++k) coding[k] = raster[kCoefficientOrder[k]];
 }
 
-uint32_t CoefficientBits(const int16_t coding[64]) {
-  BitCounter counter;
-  WriteCoefficients(counter, coding);
-  return counter.bits();
-}
-
 // Writes the transform output into recon (modulo 256), as the decoder does.
 void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t* pred, uint8_t recon[64]) {
   if (pred)
@@ -205,11 +188,12 @@ void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t
 
 // Drops single-unit AC coefficients whose bits cost more than the error they
 // remove (distortion measured on the orthonormal DCT, which the inverse
-// transform matches closely).
-void DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
+// transform matches closely). Returns the bits of the coefficients kept.
+uint32_t DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
                     int16_t coding[64]) {
   ToCodingOrder(raster, coding);
-  uint32_t bits = CoefficientBits(coding);
+  CoefficientBitCount count(coding);
+  uint32_t bits = count.Bits();
   // The last few single units only: they sit alone in groups most often.
   for (int k = 63, tries = 0; k >= 1 && tries < 2; --k) {
     int pos = kCoefficientOrder[k];
@@ -218,16 +202,17 @@ void DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda
     float step = 1.0f / inverse_step[pos];
     float kept = dct[pos] - coding[k] * step;
     float gain = dct[pos] * dct[pos] - kept * kept;  // error the coefficient removes
-    int16_t saved = coding[k];
-    coding[k] = 0;
-    uint32_t without = CoefficientBits(coding);
+    count.Change(k, 0);
+    uint32_t without = count.Bits();
     if (gain < lambda * static_cast<float>(bits - without)) {
       raster[pos] = 0;
+      coding[k] = 0;
       bits = without;
     } else {
-      coding[k] = saved;
+      count.Change(k, coding[k]);
     }
   }
+  return bits;
 }
 
 }  // namespace
@@ -242,9 +227,9 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   Quantise(dct, inverse_step, 0.5f, 0.45f, 0, 2047, raster);
   out.type = kTypeIntra;
   out.q = static_cast<uint8_t>(q);
-  DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
   Reconstruct(raster, GetQuantTables().intra[q], nullptr, out.recon);
-  float bits = CoefficientBits(out.coefficients) + 4 + DcBits(raster[0], ctx.last_intra_dc);
+  float bits = coefficient_bits + 4 + DcBits(raster[0], ctx.last_intra_dc);
   Score(ctx, out, t.Sse(out.recon), bits);
 }
 
@@ -271,17 +256,17 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   out.q = static_cast<uint8_t>(q);
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
-  DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
   Reconstruct(raster, GetQuantTables().inter[q], pred, out.recon);
-  float bits = ctx.rate->Motion(mx, my) + CoefficientBits(out.coefficients) + 4 + DcBits(raster[0], ctx.last_inter_dc);
+  float bits = ctx.rate->Motion(mx, my) + coefficient_bits + 4 + DcBits(raster[0], ctx.last_inter_dc);
   BlockTarget t{src, false};
   Score(ctx, out, t.Sse(out.recon), bits);
 }
 
 void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
-                int level, BlockChoice& out) {
+                int level, double against, BlockChoice& out) {
   int step = 1 << level, top = 127 & ~(step - 1);
-  bool any = false;
+  int nonzero = 0;
   for (int k = 0; k < 64; ++k) {
     int pos = kCoefficientOrder[k];
     int d = static_cast<int8_t>(static_cast<uint8_t>(src[pos] - pred[pos]));
@@ -289,21 +274,23 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
     m = ((m + step / 2) >> level) << level;
     if (m > top) m = top;
     out.residue[k] = static_cast<int8_t>(d < 0 ? -m : m);
-    any |= m != 0;
+    out.recon[pos] = static_cast<uint8_t>(pred[pos] + static_cast<uint8_t>(out.residue[k]));
+    nonzero += m != 0;
   }
   out.type = kTypeResidue;
   out.cost = 1e300;
-  if (!any) return;
+  if (nonzero == 0) return;
+  uint32_t sse = BlockSse(src, out.recon);
+  // Limit and width fields, and per value at least its sign and one flag of
+  // its own: a bound that spares the exact count where it cannot win.
+  float motion_bits = ctx.rate->Motion(mx, my);
+  float least = motion_bits + 10 + 2 * static_cast<float>(nonzero) + ctx.rate->type[kTypeResidue];
+  if (sse + static_cast<double>(ctx.lambda) * least >= against) return;
   int bits = ResidueCost(out.residue);
   if (bits < 0) return;
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
-  for (int k = 0; k < 64; ++k) {
-    int pos = kCoefficientOrder[k];
-    out.recon[pos] = static_cast<uint8_t>(pred[pos] + static_cast<uint8_t>(out.residue[k]));
-  }
-  BlockTarget t{src, false};
-  Score(ctx, out, t.Sse(out.recon), ctx.rate->Motion(mx, my) + bits);
+  Score(ctx, out, sse, motion_bits + static_cast<float>(bits));
 }
 
 }  // namespace dova

@@ -58,8 +58,10 @@ void TryMotion(const CandidateContext& ctx, const uint8_t src[64], const uint8_t
                BlockChoice& out);
 void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my, int q,
               BlockChoice& out);
+// Residue blocks: out.cost stays 1e300 when the residue is empty, cannot be
+// coded, or surely costs at least `against`.
 void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
-                int level, BlockChoice& out);
+                int level, double against, BlockChoice& out);
 
 // Finishes a choice: bits (type entries included) and cost.
 void Score(const CandidateContext& ctx, BlockChoice& c, uint32_t sse, float value_bits);

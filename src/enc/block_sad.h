@@ -1,6 +1,8 @@
-// Sum of absolute differences of an 8x8 block (stride 8) against a block of
-// a plane: the motion search's inner loop, with an SSE2 version on x86-64
-// that must equal the plain one.
+// Block distances of the encoder's inner loops: the sum of absolute
+// differences of an 8x8 block (stride 8) against a block of a plane (motion
+// search), the squared error between two 8x8 blocks (stride 8), between a
+// 16x16 block and an 8x8 block shown as 2x2 squares, and between two rows.
+// Each has an SSE2 version on x86-64 that must equal the plain one.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +35,98 @@ inline uint32_t BlockSad(const uint8_t a[64], const uint8_t* b, uint32_t stride)
   return static_cast<uint32_t>(_mm_cvtsi128_si32(sum) + _mm_extract_epi16(sum, 4));
 #else
   return BlockSadPlain(a, b, stride);
+#endif
+}
+
+inline uint32_t BlockSsePlain(const uint8_t a[64], const uint8_t b[64]) {
+  uint32_t sse = 0;
+  for (int i = 0; i < 64; ++i) {
+    int d = a[i] - b[i];
+    sse += static_cast<uint32_t>(d * d);
+  }
+  return sse;
+}
+
+#if defined(__SSE2__)
+namespace block_sad_detail {
+// Squared differences of 16 byte pairs, summed into four 32-bit lanes.
+inline __m128i SquaredDiff16(__m128i x, __m128i y) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i d = _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x));
+  __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+  return _mm_add_epi32(_mm_madd_epi16(lo, lo), _mm_madd_epi16(hi, hi));
+}
+inline uint32_t Lanes(__m128i sum) {
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+}
+}  // namespace block_sad_detail
+#endif
+
+inline uint32_t BlockSse(const uint8_t a[64], const uint8_t b[64]) {
+#if defined(__SSE2__)
+  using namespace block_sad_detail;
+  __m128i sum = _mm_setzero_si128();
+  for (int i = 0; i < 64; i += 16)
+    sum = _mm_add_epi32(sum, SquaredDiff16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+  return Lanes(sum);
+#else
+  return BlockSsePlain(a, b);
+#endif
+}
+
+inline uint32_t ScaledSsePlain(const uint8_t full[256], const uint8_t half[64]) {
+  uint32_t sse = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      int d = full[y * 16 + x] - half[(y >> 1) * 8 + (x >> 1)];
+      sse += static_cast<uint32_t>(d * d);
+    }
+  return sse;
+}
+
+inline uint32_t ScaledSse(const uint8_t full[256], const uint8_t half[64]) {
+#if defined(__SSE2__)
+  using namespace block_sad_detail;
+  __m128i sum = _mm_setzero_si128();
+  for (int r = 0; r < 8; ++r) {
+    uint64_t row;
+    std::memcpy(&row, half + r * 8, 8);
+    __m128i h = _mm_cvtsi64_si128(static_cast<long long>(row));
+    h = _mm_unpacklo_epi8(h, h);  // each sample twice
+    __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(full + r * 32));
+    __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(full + r * 32 + 16));
+    sum = _mm_add_epi32(sum, _mm_add_epi32(SquaredDiff16(top, h), SquaredDiff16(bottom, h)));
+  }
+  return Lanes(sum);
+#else
+  return ScaledSsePlain(full, half);
+#endif
+}
+
+inline uint32_t RowSsePlain(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  uint32_t sse = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    int d = a[i] - b[i];
+    sse += static_cast<uint32_t>(d * d);
+  }
+  return sse;
+}
+
+// n up to 65535 (the sum stays within 32 bits).
+inline uint32_t RowSse(const uint8_t* a, const uint8_t* b, uint32_t n) {
+#if defined(__SSE2__)
+  using namespace block_sad_detail;
+  __m128i sum = _mm_setzero_si128();
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    sum = _mm_add_epi32(sum, SquaredDiff16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+  return Lanes(sum) + RowSsePlain(a + i, b + i, n - i);
+#else
+  return RowSsePlain(a, b, n);
 #endif
 }
 

@@ -116,7 +116,7 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     int off = 0;
     for (int i = 0; i < 64; ++i) off += std::abs(src[i] - pred[i]) > (1 << level);
     if (off <= 6 && best.sse > lambda * 10) {
-      TryResidue(ctx_, src, pred, mx, my, level, trial);
+      TryResidue(ctx_, src, pred, mx, my, level, best.cost, trial);
       keep(trial);
     }
     if (best.cost < lambda * 40) return;
@@ -156,15 +156,12 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
 bool PlaneEncoder::DecideScaled(int x, int y, double against, BlockChoice& best) {
   uint8_t full[256], half[64];
   for (int r = 0; r < 16; ++r) std::memcpy(full + r * 16, job_.source + size_t(y + r) * job_.source_stride + x, 16);
-  uint32_t smooth_error = 0;
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
       const uint8_t* p = full + r * 32 + c * 2;
-      int avg = (p[0] + p[1] + p[16] + p[17] + 2) >> 2;
-      half[r * 8 + c] = static_cast<uint8_t>(avg);
-      for (int k : {0, 1, 16, 17}) smooth_error += static_cast<uint32_t>((p[k] - avg) * (p[k] - avg));
+      half[r * 8 + c] = static_cast<uint8_t>((p[0] + p[1] + p[16] + p[17] + 2) >> 2);
     }
-  if (smooth_error >= against) return false;
+  if (ScaledSse(full, half) >= against) return false;
   BlockTarget target{full, true};
   BlockChoice trial;
   trial.scaled = true;
@@ -228,7 +225,7 @@ void PlaneEncoder::StressBlock(int x, int y, int theme, int theme_value, BlockCh
       TryMotion(ctx_, src, pred, mx, my, c);
       break;
     case kTypeResidue:
-      TryResidue(ctx_, src, pred, mx, my, static_cast<int>(rng() % 4), c);
+      TryResidue(ctx_, src, pred, mx, my, static_cast<int>(rng() % 4), 1e300, c);
       if (c.cost >= 1e300) TryMotion(ctx_, src, pred, mx, my, c);
       break;
     case kTypeInter:

@@ -40,7 +40,7 @@ struct PlaneStats {
 
 class PlaneEncoder {
  public:
-  // Encodes the plane into out (a fresh writer; the plane ends at a word
+  // Encodes the plane into out (an empty writer; the plane ends at a word
   // boundary). costs carry symbol prices between planes of one kind.
   void Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937* stress, BitWriter& out, PlaneStats& stats);
 

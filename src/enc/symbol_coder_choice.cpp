@@ -51,87 +51,100 @@ void Finish(CoderChoice& c, const uint32_t count[16]) {
 }
 
 // Values in the order of falling count (ties by rising value) within each
-// aligned group of size group; with group 16 this is the unconstrained best map.
+// aligned group of size group; with group 16 this is the unconstrained best
+// map. An insertion sort: stable, and no buffer to allocate.
 void SortedMap(const uint32_t count[16], int group, uint8_t map[16]) {
   for (int i = 0; i < 16; ++i) map[i] = static_cast<uint8_t>(i);
   for (int start = 0; start < 16; start += group)
-    std::stable_sort(map + start, map + start + group,
-                     [&](uint8_t a, uint8_t b) { return count[a] > count[b]; });
+    for (int i = start + 1; i < start + group; ++i) {
+      uint8_t v = map[i];
+      int j = i;
+      for (; j > start && count[map[j - 1]] < count[v]; --j) map[j] = map[j - 1];
+      map[j] = v;
+    }
 }
 
-CoderChoice MergeForm(const uint32_t count[16], int table, int depth) {
-  CoderChoice c;
-  c.table = static_cast<uint8_t>(table);
-  c.form = 0;
-  c.depth = static_cast<uint8_t>(depth);
-  SortedMap(count, 2 << depth, c.symbol_map);
-  uint8_t pos[16];
-  for (int i = 0; i < 16; ++i) pos[c.symbol_map[i]] = static_cast<uint8_t>(i);
-  uint32_t merge_bits = 0;
-  MergeBits(pos, depth, [&](uint32_t) { ++merge_bits; });
-  c.header_bits = 4 + 1 + 2 + merge_bits;
-  Finish(c, count);
-  return c;
-}
-
-CoderChoice ListForm(const uint32_t count[16], int table, int n) {
-  CoderChoice c;
-  c.table = static_cast<uint8_t>(table);
-  c.form = 1;
-  c.list_last = static_cast<uint8_t>(n);
-  uint8_t sorted[16];
-  SortedMap(count, 16, sorted);
-  bool listed[16] = {};
-  int k = 0;
-  for (; k <= n; ++k) {
-    c.symbol_map[k] = sorted[k];
-    listed[sorted[k]] = true;
+// The maps both header forms can give, which do not depend on the table:
+// form 0 with 0..3 merge passes, form 1 listing the n + 1 most frequent values.
+struct FormMaps {
+  uint8_t merge[4][16];
+  uint32_t merge_header[4];
+  uint8_t list[8][16];
+  explicit FormMaps(const uint32_t count[16]) {
+    for (int depth = 0; depth < 4; ++depth) {
+      SortedMap(count, 2 << depth, merge[depth]);
+      uint8_t pos[16];
+      for (int i = 0; i < 16; ++i) pos[merge[depth][i]] = static_cast<uint8_t>(i);
+      uint32_t merge_bits = 0;
+      MergeBits(pos, depth, [&](uint32_t) { ++merge_bits; });
+      merge_header[depth] = 4 + 1 + 2 + merge_bits;
+    }
+    uint8_t sorted[16];
+    SortedMap(count, 16, sorted);
+    for (int n = 0; n < 8; ++n) {
+      bool listed[16] = {};
+      int k = 0;
+      for (; k <= n; ++k) {
+        list[n][k] = sorted[k];
+        listed[sorted[k]] = true;
+      }
+      for (int v = 0; v < 16; ++v)
+        if (!listed[v]) list[n][k++] = static_cast<uint8_t>(v);
+    }
   }
-  for (int v = 0; v < 16; ++v)
-    if (!listed[v]) c.symbol_map[k++] = static_cast<uint8_t>(v);
-  c.header_bits = 4 + 1 + 3 + 4 * (n + 1);
+};
+
+// The cheapest coder of one table and form among the maps.
+void BestWith(const uint32_t count[16], const FormMaps& maps, int table, int form, CoderChoice& best) {
+  int options = form == 1 ? 8 : 4;
+  int chosen = -1;
+  uint64_t chosen_bits = UINT64_MAX;
+  for (int o = 0; o < options; ++o) {
+    const uint8_t* map = form == 1 ? maps.list[o] : maps.merge[o];
+    uint64_t header = form == 1 ? 4 + 1 + 3 + 4 * (o + 1) : maps.merge_header[o];
+    uint64_t bits = header + SymbolBits(count, table, map);
+    if (bits < chosen_bits) chosen_bits = bits, chosen = o;
+  }
+  if (chosen_bits >= best.total_bits) return;
+  CoderChoice c;
+  c.table = static_cast<uint8_t>(table);
+  c.form = static_cast<uint8_t>(form);
+  if (form == 1) {
+    c.list_last = static_cast<uint8_t>(chosen);
+    std::copy(maps.list[chosen], maps.list[chosen] + 16, c.symbol_map);
+    c.header_bits = 4 + 1 + 3 + 4 * static_cast<uint32_t>(chosen + 1);
+  } else {
+    c.depth = static_cast<uint8_t>(chosen);
+    std::copy(maps.merge[chosen], maps.merge[chosen] + 16, c.symbol_map);
+    c.header_bits = maps.merge_header[chosen];
+  }
   Finish(c, count);
-  return c;
+  best = c;
 }
 
-CoderChoice PlainTable() {
+CoderChoice PlainTable(const uint32_t count[16]) {
   CoderChoice c;
   for (int i = 0; i < 16; ++i) c.symbol_map[i] = static_cast<uint8_t>(i);
   c.header_bits = 4;
+  Finish(c, count);
   return c;
 }
 
 }  // namespace
 
 CoderChoice ChooseCoderWith(const uint32_t count[16], int table, int form) {
-  if (table == 0) {
-    CoderChoice c = PlainTable();
-    Finish(c, count);
-    return c;
-  }
+  if (table == 0) return PlainTable(count);
   CoderChoice best;
   best.total_bits = UINT64_MAX;
-  if (form == 1) {
-    for (int n = 0; n < 8; ++n) {
-      CoderChoice c = ListForm(count, table, n);
-      if (c.total_bits < best.total_bits) best = c;
-    }
-  } else {
-    for (int d = 0; d < 4; ++d) {
-      CoderChoice c = MergeForm(count, table, d);
-      if (c.total_bits < best.total_bits) best = c;
-    }
-  }
+  BestWith(count, FormMaps(count), table, form, best);
   return best;
 }
 
 CoderChoice ChooseCoder(const uint32_t count[16]) {
-  CoderChoice best = ChooseCoderWith(count, 0, 0);
+  CoderChoice best = PlainTable(count);
+  const FormMaps maps(count);
   for (int t = 1; t < kCodeTableCount; ++t)
-    for (int form = 0; form < 2; ++form) {
-      CoderChoice c = ChooseCoderWith(count, t, form);
-      if (c.total_bits < best.total_bits) best = c;
-    }
+    for (int form = 0; form < 2; ++form) BestWith(count, maps, t, form, best);
   return best;
 }
 

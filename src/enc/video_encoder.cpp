@@ -4,15 +4,26 @@
 #include <cmath>
 #include <cstring>
 
+#include "enc/block_sad.h"
 #include "enc/container_writer.h"
 
 namespace dova {
 namespace {
 
 constexpr float kQuantScale[16] = {1, 4.0f / 3, 5.0f / 3, 2, 8.0f / 3, 3.5f, 4, 5, 6, 8, 12, 17, 22, 28, 34, 44};
-constexpr float kLambdaPerStep = 0.55f;
+constexpr float kLambdaPerStep = 0.4f;
 // Chroma is coded a little coarser than luma: its errors show less.
 constexpr float kChromaStep = 1.25f;
+// Bit-rate control: a frame's size roughly doubles every 11 to 16 quality
+// points, so the quality moves by a little less than that per doubling of
+// the running frame size over its share, at most a few points per frame.
+constexpr double kQualityPerDoubling = 10;
+constexpr double kMaxQualityStep = 8;
+constexpr double kSizeSmoothing = 0.5;
+// Under a bit rate the quality may pass 100: the quantiser stays at its
+// finest and the decisions value bits ever less against error (up to about
+// four times the rate of quality 100 on photographs).
+constexpr double kBitrateQualityTop = 130;
 
 // The quantiser step (in pixel-domain DCT units) a quality stands for.
 float StepOf(float quality) { return std::pow(44.0f, (100.0f - quality) / 100.0f); }
@@ -36,11 +47,7 @@ void Pad(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* dst, uint32_t pw, 
 
 double PlaneSse(const uint8_t* a, uint32_t a_stride, const uint8_t* b, uint32_t b_stride, uint32_t w, uint32_t h) {
   uint64_t sse = 0;
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      int d = a[size_t{y} * a_stride + x] - b[size_t{y} * b_stride + x];
-      sse += static_cast<uint64_t>(d * d);
-    }
+  for (uint32_t y = 0; y < h; ++y) sse += RowSse(a + size_t{y} * a_stride, b + size_t{y} * b_stride, w);
   return static_cast<double>(sse);
 }
 
@@ -141,9 +148,10 @@ void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t*
   job.vectors = p.vectors->data();
   job.hints = p.hints;
   job.hint_columns = luma_width_ / 8;
-  BitWriter out;
-  plane_encoder_.Encode(job, costs_[p.cost_kind], settings_.stress ? &stress_rng_ : nullptr, out, frame_planes_);
-  out.AppendTo(video);
+  plane_bits_.Clear();
+  plane_encoder_.Encode(job, costs_[p.cost_kind], settings_.stress ? &stress_rng_ : nullptr, plane_bits_,
+                        frame_planes_);
+  plane_bits_.AppendTo(video);
 }
 
 void VideoEncoder::EncodeAll(bool key, float quality, std::vector<uint8_t>& video) {
@@ -215,9 +223,11 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
     double target = (double(window_budget) - double(std::min<uint64_t>(key_bytes, window_budget / 2))) / k;
     if (!key) {
       double size = std::max(1.0, double(video.size()));
-      average_size_ = average_size_ > 0 ? 0.8 * average_size_ + 0.2 * size : size;
-      double step = std::clamp(-2.0 * std::log2(average_size_ / target), -1.0, 1.0);
-      quality_ = static_cast<float>(std::clamp(double(quality_) + step, 0.0, 100.0));
+      average_size_ = average_size_ > 0 ? (1 - kSizeSmoothing) * average_size_ + kSizeSmoothing * size : size;
+      double step = std::clamp(-kQualityPerDoubling * std::log2(average_size_ / target), -kMaxQualityStep,
+                               kMaxQualityStep);
+      quality_ = static_cast<float>(std::clamp(double(quality_) + step, 0.0, kBitrateQualityTop));
+      stats_.quality_topped += quality_ >= kBitrateQualityTop && step > 0;
     }
     recent_sizes_.push_back(static_cast<uint32_t>(video.size()));
     recent_keys_.push_back(key);

@@ -13,7 +13,8 @@ namespace dova {
 
 struct EncoderSettings {
   char revision = 'i';            // 'f', 'g', 'h' or 'i'
-  float quality = 60;             // 0 (smallest) to 100 (best); the start point under a bit rate
+  float quality = 60;             // 0 (smallest) to 100 (best); the start point under a bit rate,
+                                  // which may then go up to 130
   uint32_t bitrate = 0;           // bits per second held over every second of frames; 0: constant quality
   uint32_t rate_numerator = 30;   // frames per second = numerator / denominator
   uint32_t rate_denominator = 1;
@@ -34,6 +35,7 @@ struct EncodeStats {
   double sse[4] = {};             // Y, U, V, alpha over the visible area
   uint64_t samples[4] = {};
   PlaneStats planes;              // block types, scaled sub-types, scans, stream forms
+  uint32_t quality_topped = 0;    // frames under a bit rate that stayed below it at the top quality
   double Psnr(int plane) const;
 };
 
@@ -82,6 +84,7 @@ class VideoEncoder {
   std::vector<int8_t> vectors_[4];  // luma, first chroma, second chroma, alpha
   SymbolCosts costs_[3];
   PlaneEncoder plane_encoder_;
+  BitWriter plane_bits_;  // one plane's bits, kept to reuse its storage
   std::mt19937 stress_rng_;
   std::vector<uint32_t> recent_sizes_;  // bytes of the frames of the current second window
   std::vector<bool> recent_keys_;       // which of them are key frames

@@ -1,4 +1,5 @@
-// The vector SAD must equal the plain one on random blocks and on the extremes.
+// The vector SAD and squared error must equal the plain ones on random blocks
+// and on the extremes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,9 +10,9 @@
 namespace dova {
 namespace {
 
-TEST(BlockSad, VectorEqualsPlain) {
+TEST(BlockDistance, VectorEqualsPlain) {
   std::mt19937 rng(7);
-  std::vector<uint8_t> plane(40 * 24);
+  std::vector<uint8_t> plane(40 * 32);
   uint8_t block[64];
   for (int round = 0; round < 200; ++round) {
     int fill = round % 3;  // random, all 0 against 255, all 255 against 0
@@ -20,6 +21,11 @@ TEST(BlockSad, VectorEqualsPlain) {
     uint32_t stride = 8 + rng() % 33, x = rng() % (stride - 7), y = rng() % 17;
     const uint8_t* b = plane.data() + y * stride + x;
     ASSERT_EQ(BlockSad(block, b, stride), BlockSadPlain(block, b, stride)) << "round " << round;
+    const uint8_t* c = plane.data() + round % 64;
+    ASSERT_EQ(BlockSse(block, c), BlockSsePlain(block, c)) << "round " << round;
+    ASSERT_EQ(ScaledSse(c + 300, block), ScaledSsePlain(c + 300, block)) << "round " << round;
+    uint32_t n = rng() % 600;
+    ASSERT_EQ(RowSse(c, c + 301, n), RowSsePlain(c, c + 301, n)) << "round " << round;
   }
 }
 

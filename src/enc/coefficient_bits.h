@@ -1,0 +1,34 @@
+// The exact number of bits WriteCoefficients spends on a block, without
+// walking its group list: every group's flags depend only on the top bit
+// planes of the positions it covers, so the count is a sum over the groups.
+#pragma once
+#include <cstdint>
+
+namespace dova {
+
+// A block's coefficients (coding order, position 0 ignored) reduced to what
+// their bit count depends on; one position can be changed and the block
+// counted again cheaply.
+class CoefficientBitCount {
+ public:
+  explicit CoefficientBitCount(const int16_t value[64]);
+  void Change(int k, int16_t value);
+  uint32_t Bits() const;
+
+ private:
+  void UpdateQuad(int i);
+  uint32_t Quad(int i, int s) const;
+  int Max(int first, int count) const;
+  uint32_t Group16(int first, int s) const;
+  uint32_t QuadThenGroup16(int first, int s) const;
+
+  int8_t top_[64];       // highest set bit of each magnitude, -1 for zero
+  int8_t quad_top_[15];  // the quads of positions 4..63: their largest top
+  uint8_t quad_sum_[15];  // and the sum of their tops counted from 0
+  uint32_t value_bits_ = 0;  // magnitude and sign bits of all non-zero values
+};
+
+// Bits of WriteCoefficients(value).
+inline uint32_t CoefficientBits(const int16_t value[64]) { return CoefficientBitCount(value).Bits(); }
+
+}  // namespace dova

@@ -1,0 +1,47 @@
+// The closed-form bit count must equal what the coefficient writer emits, for
+// blocks from empty to dense and magnitudes from 1 to the largest allowed,
+// also after one position of a count is changed.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "enc/bit_log.h"
+#include "enc/coefficient_bits.h"
+#include "enc/coefficient_writer.h"
+
+namespace dova {
+namespace {
+
+TEST(CoefficientBits, EqualsWriterCount) {
+  std::mt19937 rng(11);
+  struct Case {
+    int density;        // out of 64: chance a position is non-zero
+    uint32_t largest;   // magnitudes 1..largest
+  };
+  const Case cases[] = {{0, 1}, {1, 1}, {4, 3}, {12, 40}, {32, 255}, {64, 2047}, {64, 32767}, {3, 32767}};
+  for (const Case& c : cases) {
+    for (int round = 0; round < 300; ++round) {
+      int16_t value[64] = {};
+      for (int k = 0; k < 64; ++k) {
+        if (static_cast<int>(rng() % 64) >= c.density) continue;
+        // Small magnitudes most often, as after quantisation.
+        uint32_t m = 1 + rng() % (1 + (rng() % c.largest));
+        value[k] = static_cast<int16_t>(rng() & 1 ? -static_cast<int32_t>(m) : static_cast<int32_t>(m));
+      }
+      BitCounter counter;
+      WriteCoefficients(counter, value);
+      ASSERT_EQ(CoefficientBits(value), counter.bits()) << "density " << c.density << " round " << round;
+      // Changing one position of a count equals counting the changed block.
+      CoefficientBitCount count(value);
+      int k = 1 + static_cast<int>(rng() % 63);
+      value[k] = static_cast<int16_t>(rng() % 3 == 0 ? 0 : static_cast<int>(rng() % 7) - 3);
+      count.Change(k, value[k]);
+      counter.Reset();
+      WriteCoefficients(counter, value);
+      ASSERT_EQ(count.Bits(), counter.bits()) << "changed " << k << " density " << c.density << " round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dova
