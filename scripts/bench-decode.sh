@@ -8,27 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(vpx-tools mate-backgrounds libjpeg-turbo-progs)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
-build=${BUILD_DIR:-build-bench}
-cmake -S . -B "$build" -G Ninja -DDOVA_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target dovaenc dovatool photo_clip y4m_psnr decode_movie >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-photos=/usr/share/backgrounds/mate/nature
-for name in Garden LadyBird Storm; do
-  djpeg -ppm "$photos/$name.jpg" > "$work/$name.ppm"
-done
+source scripts/bench-common.sh
+bench_setup vpx-tools mate-backgrounds libjpeg-turbo-progs -- dovaenc dovatool photo_clip y4m_psnr decode_movie
 frames_per_photo=${FRAMES_PER_PHOTO:-45}
 runs=${RUNS:-5}
 
@@ -43,8 +24,7 @@ for c in "${cases[@]}"; do
   size=${c%%:*} rate=${c##*:}
   w=${size%x*} h=${size#*x}
   clip="$work/clip-$size.y4m"
-  "$build/bench/enc/photo_clip" "$w" "$h" "$frames_per_photo" "$clip" \
-    "$work/Garden.ppm" "$work/LadyBird.ppm" "$work/Storm.ppm"
+  make_clip "$w" "$h" "$frames_per_photo" "$clip"
   frames=$((3 * frames_per_photo))
 
   vpxenc --quiet --codec=vp8 --target-bitrate="$rate" --good --cpu-used=4 -o "$work/v.ivf" "$clip" 2>/dev/null

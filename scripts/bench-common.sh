@@ -1,0 +1,35 @@
+# Shared by the side-by-side comparison scripts (sourced, not run): installs
+# the peers' Debian packages when missing, builds the benchmark tree, and
+# makes the clip from photographs (slow pans and zooms, hard cuts between
+# the photographs of mate-backgrounds).
+
+# bench_setup PACKAGE... -- TARGET...
+bench_setup() {
+  local packages=() targets=() missing=()
+  while (($#)) && [ "$1" != "--" ]; do packages+=("$1"); shift; done
+  shift
+  targets=("$@")
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+  build=${BUILD_DIR:-build-bench}
+  cmake -S . -B "$build" -G Ninja -DDOVA_BENCH=ON >/dev/null
+  cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  local photos=/usr/share/backgrounds/mate/nature
+  for name in Garden LadyBird Storm; do
+    djpeg -ppm "$photos/$name.jpg" > "$work/$name.ppm"
+  done
+}
+
+# make_clip W H FRAMES_PER_PHOTO OUT.y4m
+make_clip() {
+  "$build/bench/enc/photo_clip" "$1" "$2" "$3" "$4" "$work/Garden.ppm" "$work/LadyBird.ppm" "$work/Storm.ppm"
+}
