@@ -4,11 +4,11 @@
 # encoded at a fixed rate; the Dova movie takes the lowest --quality whose
 # PSNR-Y reaches VP8's. Both decoders time themselves (file reading included,
 # no output); the best of several alternating runs counts.
-# Usage: scripts/bench-decode.sh [SIZE:KBITS ...]   (default 640x480:1000 1280x720:2500)
+# Usage: bench/compare-decoders.sh [SIZE:KBITS ...]   (default 640x480:1000 1280x720:2500)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source scripts/bench-common.sh
+source bench/compare-common.sh
 bench_setup vpx-tools mate-backgrounds libjpeg-turbo-progs -- dovaenc dovatool photo_clip y4m_psnr decode_movie
 frames_per_photo=${FRAMES_PER_PHOTO:-45}
 runs=${RUNS:-5}

@@ -3,11 +3,11 @@
 # (libtheora-bin) and VP8 (vpx-tools) at 1, 2 and 4 Mbit/s on a 640x480 clip
 # made from photographs (mate-backgrounds), reporting kbit/s and PSNR-Y, and
 # dova once more at the rate the Theora encoder really reached ("dova@t").
-# Usage: scripts/bench-compare.sh [RATES_KBIT...]   (default 1000 2000 4000)
+# Usage: bench/compare-encoders.sh [RATES_KBIT...]   (default 1000 2000 4000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source scripts/bench-common.sh
+source bench/compare-common.sh
 bench_setup libtheora-bin vpx-tools mate-backgrounds libjpeg-turbo-progs -- dovaenc photo_clip y4m_psnr
 frames_per_photo=${FRAMES_PER_PHOTO:-45}
 make_clip 640 480 "$frames_per_photo" "$work/clip.y4m"
