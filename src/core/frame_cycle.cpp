@@ -173,7 +173,7 @@ void AdvanceFrame(Movie* m) {
   m->reader.busy = 1;
   FeedSound(m);
   if (m->decode_end_time) {
-    m->blit_ms += TimerRead() - m->decode_end_time;
+    m->blit_ms += MsSince(TimerRead(), m->decode_end_time);
     m->decode_end_time = 0;
   }
   LoadFrame(m, m->current_frame >= m->frame_count ? 1 : m->current_frame + 1);
@@ -183,11 +183,11 @@ void AdvanceFrame(Movie* m) {
 void AccountPendingTimes(Movie* m) {
   uint32_t now = TimerRead();
   if (m->decode_end_time) {
-    m->blit_ms += now - m->decode_end_time;
+    m->blit_ms += MsSince(now, m->decode_end_time);
     m->decode_end_time = 0;
   }
   if (m->frame_begin_time) {
-    uint32_t d = now - m->frame_begin_time;
+    uint32_t d = MsSince(now, m->frame_begin_time);
     m->frame_begin_time = 0;
     if (d > m->slowest_ms) {
       m->second_slowest_ms = m->slowest_ms;

@@ -18,7 +18,7 @@ void CollectSummary(Movie* m, PlaybackSummary* s) {
   const MovieReader& r = m->reader;
   s->width = m->width;
   s->height = m->height;
-  s->play_ms = TimerRead() - m->play_start_time;
+  s->play_ms = MsSince(TimerRead(), m->play_start_time);
   s->file_rate_numerator = m->file_rate_numerator;
   s->file_rate_denominator = m->file_rate_denominator;
   s->rate_numerator = m->rate_numerator;

@@ -19,11 +19,12 @@ namespace {
 // A 30 frames-per-second movie played from memory under a manual clock,
 // with or without a sound track behind a fake channel.
 struct Playback {
-  explicit Playback(bool sound, uint32_t request = 0, uint32_t frames = 60) {
+  explicit Playback(bool sound, uint32_t request = 0, uint32_t frames = 60, bool start_at_zero = false) {
     InstallClock(&clock);
-    // The clock starts at 0, which the schedule reads as "unset": start later.
+    // The clock starts at 0, which the schedule reads as "unset": most
+    // cases start later.
     TimerRead();
-    clock.Advance(1000);
+    if (!start_at_zero) clock.Advance(1000);
     test::InstallFakeSound();
     test::FixtureOptions o;
     o.frame_count = frames;
@@ -223,6 +224,24 @@ TEST(RecentStats, BeforeOneSecondTheWindowIsTheFramesSoFar) {
   CollectSummary(p.m, &s);
   EXPECT_EQ(s.frames_played, 5u);
   EXPECT_EQ(s.play_ms, 33u * 5);
+}
+
+TEST(RecentStats, PlayingWithinTheClocksFirstMillisecondCountsNoTime) {
+  // The marks of a decode at reading 0 are stored as 1, a moment "after" now.
+  Playback p(false, 0, 60, true);
+  DecodeFrame(p.m);
+  p.Copy();
+  AdvanceFrame(p.m);
+  DecodeFrame(p.m);
+  PlaybackSummary s;
+  CollectSummary(p.m, &s);
+  EXPECT_EQ(s.blit_ms, 0u);
+  EXPECT_EQ(s.slowest_ms, 0u);
+  EXPECT_EQ(s.second_slowest_ms, 0u);
+  EXPECT_EQ(s.play_ms, 0u);
+  p.clock.Advance(40);
+  CollectSummary(p.m, &s);
+  EXPECT_EQ(s.play_ms, 39u);  // from the mark 1
 }
 
 }  // namespace
