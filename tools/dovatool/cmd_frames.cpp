@@ -1,4 +1,5 @@
 // dovatool frames: the decoded planes of every frame as Y4M.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -38,10 +39,15 @@ int RunFrames(int argc, char** argv) {
   bool alpha = args.Has("--alpha");
   Movie* m = OpenForTool(args.positional[0], alpha ? uint32_t{kDecodeAlpha} : 0u);
   if (!m) return 1;
+  if (first > m->frame_count) {
+    std::fprintf(stderr, "dovatool: --first %u is past the last frame (%u)\n", first, m->frame_count);
+    CloseMovie(m);
+    return 2;
+  }
   File out(std::fopen(args.positional[1].c_str(), "wb"), std::fclose);
   File alpha_out(alpha ? std::fopen(args.Get("--alpha").c_str(), "wb") : nullptr, std::fclose);
   if (!out || (alpha && !alpha_out)) {
-    std::fprintf(stderr, "dovatool: cannot write the output file\n");
+    std::fprintf(stderr, "dovatool: cannot write %s\n", (out ? args.Get("--alpha") : args.positional[1]).c_str());
     CloseMovie(m);
     return 1;
   }
@@ -51,7 +57,7 @@ int RunFrames(int argc, char** argv) {
   if (alpha_out)
     std::fprintf(alpha_out.get(), "YUV4MPEG2 W%u H%u F%u:%u Ip A1:1 Cmono\n", w, h, m->file_rate_numerator,
                  m->file_rate_denominator);
-  uint32_t last = count == 0xFFFFFFFFu || first + count - 1 > m->frame_count ? m->frame_count : first + count - 1;
+  uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(m->frame_count, uint64_t{first} + count - 1));
   for (uint32_t n = 1; n <= last; ++n) {
     // Every frame is decoded: later ones are predicted from earlier ones.
     DecodeFrame(m);
