@@ -111,11 +111,11 @@ void TryRaw(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
   Score(ctx, out, t.Sse(out.recon), bits);
 }
 
-float SegmentRun(const CandidateContext& ctx, const uint8_t v[64], BlockChoice& c) {
+float SegmentRun(const CandidateContext& ctx, const uint8_t v[64], float limit, BlockChoice& c) {
   float bits = 4;  // scan order
   int i = 0;
   c.segment_count = 0;
-  while (i < 63) {
+  while (i < 63 && bits < limit) {
     int len = 1;
     while (i + len < 64 && len < 16 && v[i + len] == v[i]) ++len;
     bool single = len >= 2;
@@ -139,7 +139,8 @@ float SegmentRun(const CandidateContext& ctx, const uint8_t v[64], BlockChoice& 
   return bits;
 }
 
-bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
+bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, double against,
+            BlockChoice& out) {
   uint8_t colours[64];
   bool seen[256] = {};
   int distinct = 0;
@@ -151,12 +152,24 @@ bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
     }
   }
   if (distinct > 4) return false;
-  BlockChoice trial;
+  // The reconstruction is the same for every scan order, so only the bits
+  // decide; a scan whose bits would bring the cost to `against` cannot win.
+  out.type = kTypeRun;
+  const uint32_t sse = t.Sse(colours);
+  const float type_bits = ctx.TypeBits(out);
   float best_bits = 1e30f;
+  if (against < 1e300) {
+    double room = (against - sse) / ctx.lambda - type_bits;
+    if (room <= 4) return false;
+    // A hair over the exact limit, so rounding never drops a winner.
+    if (room < 1e6) best_bits = static_cast<float>(room * 1.0001 + 0.01);
+  }
+  const float limit = best_bits;
+  BlockChoice trial;
   for (int s = 0; s < 16; ++s) {
     uint8_t along[64];
     for (int k = 0; k < 64; ++k) along[k] = colours[kRunScanOrders[s][k]];
-    float bits = SegmentRun(ctx, along, trial);
+    float bits = SegmentRun(ctx, along, best_bits, trial);
     if (bits < best_bits) {
       best_bits = bits;
       out.scan = static_cast<uint8_t>(s);
@@ -166,9 +179,9 @@ bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
       std::memcpy(out.values, along, 64);
     }
   }
-  out.type = kTypeRun;
+  if (best_bits >= limit) return false;
   std::memcpy(out.recon, colours, 64);
-  Score(ctx, out, t.Sse(out.recon), best_bits);
+  Score(ctx, out, sse, best_bits);
   return true;
 }
 

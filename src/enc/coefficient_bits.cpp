@@ -5,9 +5,11 @@
 namespace dova {
 namespace {
 
+// Highest set bit of |v|, -1 for zero, without a branch (2|v| + 1 is never
+// zero and has one bit more than |v|).
 inline int Top(int16_t v) {
   uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(static_cast<int32_t>(v)) : static_cast<uint32_t>(v);
-  return m ? 31 - __builtin_clz(m) : -1;
+  return 30 - __builtin_clz(2 * m + 1);
 }
 
 }  // namespace
@@ -16,11 +18,24 @@ inline int Top(int16_t v) {
 // sign when it becomes significant: top + 1 bits.
 CoefficientBitCount::CoefficientBitCount(const int16_t value[64]) {
   top_[0] = -1;
-  for (int k = 1; k < 64; ++k) {
+  int value_bits = 0;
+  for (int k = 1; k < 4; ++k) {
     top_[k] = static_cast<int8_t>(Top(value[k]));
-    value_bits_ += static_cast<uint32_t>(top_[k] + 1);
+    value_bits += top_[k] + 1;
   }
-  for (int i = 0; i < 15; ++i) UpdateQuad(i);
+  for (int i = 0; i < 15; ++i) {
+    int m = -1, sum = 0;
+    for (int k = 4 + 4 * i; k < 8 + 4 * i; ++k) {
+      int top = Top(value[k]);
+      top_[k] = static_cast<int8_t>(top);
+      value_bits += top + 1;
+      m = top > m ? top : m;
+      sum += top < 0 ? 0 : top;
+    }
+    quad_top_[i] = static_cast<int8_t>(m);
+    quad_sum_[i] = static_cast<uint8_t>(sum);
+  }
+  value_bits_ = static_cast<uint32_t>(value_bits);
 }
 
 void CoefficientBitCount::UpdateQuad(int i) {

@@ -43,8 +43,13 @@ void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x
   float weight = std::sqrt(job_.lambda) * 0.7f;
   uint32_t best = UINT32_MAX;
   best_x = best_y = 0;
+  // Each vector is priced once per search: the stamp marks the ones seen.
+  ++search_stamp_;
   auto test = [&](int mx, int my) {
     if (!MotionValid(x, y, mx, my)) return;
+    uint32_t& seen = searched_[my + 15][mx + 15];
+    if (seen == search_stamp_) return;
+    seen = search_stamp_;
     uint32_t penalty = static_cast<uint32_t>(weight * rate_.Motion(mx, my));
     if (penalty >= best) return;
     const uint8_t* ref = job_.reference + size_t(y + my) * job_.stride + (x + mx);
@@ -128,7 +133,7 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
   if (best.cost > lambda * 30) {
     TryPattern(ctx_, src, target, trial);
     keep(trial);
-    if (TryRun(ctx_, src, target, trial)) keep(trial);
+    if (TryRun(ctx_, src, target, best.cost, trial)) keep(trial);
   }
   if (lambda * 64 * 5 < best.cost) {
     TryRaw(ctx_, src, target, trial);
@@ -177,7 +182,7 @@ bool PlaneEncoder::DecideScaled(int x, int y, double against, BlockChoice& best)
     TryPattern(ctx_, half, target, trial);
     keep(trial);
   }
-  if (TryRun(ctx_, half, target, trial)) keep(trial);
+  if (TryRun(ctx_, half, target, best.cost, trial)) keep(trial);
   return best.cost < against;
 }
 
@@ -283,10 +288,10 @@ bool PlaneEncoder::StressScaled(int x, int y, int sub_type, BlockChoice& c) {
   c.scaled = true;
   switch (sub_type) {
     case kTypeRun:
-      if (!TryRun(ctx_, half, target, c)) {
+      if (!TryRun(ctx_, half, target, 1e300, c)) {
         // Too many colours for an exact run: halve the colour depth.
         for (uint8_t& v : half) v &= 0xC0;
-        if (!TryRun(ctx_, half, target, c)) return false;
+        if (!TryRun(ctx_, half, target, 1e300, c)) return false;
       }
       break;
     case kTypeIntra: TryIntra(ctx_, half, static_cast<int>((*stress_)() % 16), target, c); break;
