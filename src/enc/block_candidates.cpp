@@ -148,10 +148,9 @@ bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
     colours[i] = ctx.Colour(in[i]);
     if (!seen[colours[i]]) {
       seen[colours[i]] = true;
-      ++distinct;
+      if (++distinct > 4) return false;
     }
   }
-  if (distinct > 4) return false;
   // The reconstruction is the same for every scan order, so only the bits
   // decide; a scan whose bits would bring the cost to `against` cannot win.
   out.type = kTypeRun;

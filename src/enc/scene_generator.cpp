@@ -16,18 +16,35 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
   return h;
 }
 
-// Smooth value noise in 0..1 with a lattice spacing of cell pixels.
-float ValueNoise(float x, float y, uint32_t cell, uint32_t seed) {
-  float fx = x / cell, fy = y / cell;
-  uint32_t ix = static_cast<uint32_t>(fx), iy = static_cast<uint32_t>(fy);
-  float tx = fx - ix, ty = fy - iy;
-  tx = tx * tx * (3 - 2 * tx);
-  ty = ty * ty * (3 - 2 * ty);
-  auto v = [&](uint32_t a, uint32_t b) { return (Hash(a, b, seed) & 0xFFFF) / 65535.0f; };
-  float top = v(ix, iy) + (v(ix + 1, iy) - v(ix, iy)) * tx;
-  float bottom = v(ix, iy + 1) + (v(ix + 1, iy + 1) - v(ix, iy + 1)) * tx;
-  return top + (bottom - top) * ty;
-}
+// Smooth value noise in 0..1 with a lattice spacing of cell pixels, read
+// along a row from left to right: the lattice corners are fetched again only
+// when x enters the next cell.
+class ValueNoise {
+ public:
+  ValueNoise(uint32_t y, uint32_t cell, uint32_t seed) : cell_(cell), seed_(seed) {
+    float fy = static_cast<float>(y) / cell;
+    iy_ = static_cast<uint32_t>(fy);
+    ty_ = fy - iy_;
+    ty_ = ty_ * ty_ * (3 - 2 * ty_);
+  }
+  float At(uint32_t x) {
+    float fx = static_cast<float>(x) / cell_;
+    uint32_t ix = static_cast<uint32_t>(fx);
+    if (ix != ix_) {
+      ix_ = ix;
+      for (int k = 0; k < 4; ++k) corner_[k] = (Hash(ix + (k & 1), iy_ + (k >> 1), seed_) & 0xFFFF) / 65535.0f;
+    }
+    float tx = fx - ix;
+    tx = tx * tx * (3 - 2 * tx);
+    float top = corner_[0] + (corner_[1] - corner_[0]) * tx;
+    float bottom = corner_[2] + (corner_[3] - corner_[2]) * tx;
+    return top + (bottom - top) * ty_;
+  }
+
+ private:
+  uint32_t cell_, seed_, iy_, ix_ = UINT32_MAX;
+  float ty_, corner_[4] = {};
+};
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5f); }
 
@@ -103,10 +120,10 @@ void SceneGenerator::Texture(uint32_t seed, std::vector<uint8_t>& rgba) const {
                              {{120, 60, 40}, {210, 170, 90}, {90, 110, 160}}};
   const Rgb* pal = palette[seed & 1];
   for (uint32_t y = 0; y < tex_height_; ++y) {
+    ValueNoise n64(y, 64, seed), n23(y, 23, seed + 7), n7(y, 7, seed + 13), n3(y, 3, seed + 19), n97(y, 97, seed + 31);
     for (uint32_t x = 0; x < tex_width_; ++x) {
-      float n = 0.5f * ValueNoise(x, y, 64, seed) + 0.25f * ValueNoise(x, y, 23, seed + 7) +
-                0.15f * ValueNoise(x, y, 7, seed + 13) + 0.1f * ValueNoise(x, y, 3, seed + 19);
-      float m = ValueNoise(x, y, 97, seed + 31);
+      float n = 0.5f * n64.At(x) + 0.25f * n23.At(x) + 0.15f * n7.At(x) + 0.1f * n3.At(x);
+      float m = n97.At(x);
       const Rgb& a = pal[0];
       const Rgb& b = n < 0.5f ? pal[1] : pal[2];
       float k = n < 0.5f ? n * 2 : (n - 0.5f) * 2;
@@ -145,9 +162,20 @@ void SceneGenerator::Render(uint32_t t, bool with_alpha, Picture& out) {
   }
   // A gradient sky strip over the texture.
   if ((parts_ & kGradient) && (parts_ & kTexture)) {
-    for (uint32_t y = 0; y < h / 6; ++y)
-      for (uint32_t x = 0; x < w; ++x)
-        Blend(buf + (size_t{y} * w + x) * 4, {70.0f + 100.0f * y / (h / 6 + 1), 120, 220}, 0.9f);
+    // Each channel's blend is looked up: green and blue are the same on every
+    // row, red once per row.
+    uint8_t red[256], green[256], blue[256];
+    for (int v = 0; v < 256; ++v) {
+      uint8_t px[3] = {0, static_cast<uint8_t>(v), static_cast<uint8_t>(v)};
+      Blend(px, {0, 120, 220}, 0.9f);
+      green[v] = px[1], blue[v] = px[2];
+    }
+    for (uint32_t y = 0; y < h / 6; ++y) {
+      const float r = 70.0f + 100.0f * y / (h / 6 + 1);
+      for (int v = 0; v < 256; ++v) red[v] = ToByte(v + (r - v) * 0.9f);
+      for (uint8_t *d = buf + size_t{y} * w * 4, *end = d + size_t{w} * 4; d < end; d += 4)
+        d[0] = red[d[0]], d[1] = green[d[1]], d[2] = blue[d[2]];
+    }
   }
   // Noise: a patch (or the whole picture) of fresh random grain each frame.
   if (parts_ & kNoise) {
