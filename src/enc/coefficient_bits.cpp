@@ -2,6 +2,10 @@
 
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dova {
 namespace {
 
@@ -17,6 +21,41 @@ inline int Top(int16_t v) {
 // Every non-zero coefficient spends its magnitude below the top bit and a
 // sign when it becomes significant: top + 1 bits.
 CoefficientBitCount::CoefficientBitCount(const int16_t value[64]) {
+#if defined(__SSE2__)
+  // Eight positions at a time: the top bit of a magnitude is the exponent of
+  // its float; each row of eight holds the end of one quad and a whole one.
+  const __m128i zero = _mm_setzero_si128(), minus_one = _mm_set1_epi16(-1);
+  __m128i bits = _mm_setzero_si128();
+  for (int v = 0; v < 8; ++v) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + v * 8));
+    if (v == 0) x = _mm_insert_epi16(x, 0, 0);
+    __m128i m = _mm_max_epi16(x, _mm_sub_epi16(zero, x));  // |x|, read as unsigned below
+    auto tops = [&](__m128i m32) {
+      __m128i exponent = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(m32)), 23);
+      return _mm_sub_epi32(exponent, _mm_set1_epi32(127));
+    };
+    __m128i t = _mm_max_epi16(_mm_packs_epi32(tops(_mm_unpacklo_epi16(m, zero)), tops(_mm_unpackhi_epi16(m, zero))),
+                              minus_one);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(top_ + v * 8), _mm_packs_epi16(t, t));
+    bits = _mm_add_epi16(bits, _mm_sub_epi16(t, minus_one));
+    // Largest top and sum of tops of each half, left in lanes 0 and 4.
+    __m128i high = _mm_max_epi16(t, _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2)));
+    high = _mm_max_epi16(high, _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+    __m128i counted = _mm_max_epi16(t, zero);
+    __m128i sum = _mm_add_epi16(counted, _mm_shufflehi_epi16(_mm_shufflelo_epi16(counted, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi16(sum, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sum, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+    if (v > 0) {
+      quad_top_[2 * v - 1] = static_cast<int8_t>(static_cast<int16_t>(_mm_extract_epi16(high, 0)));
+      quad_sum_[2 * v - 1] = static_cast<uint8_t>(_mm_extract_epi16(sum, 0));
+    }
+    quad_top_[2 * v] = static_cast<int8_t>(static_cast<int16_t>(_mm_extract_epi16(high, 4)));
+    quad_sum_[2 * v] = static_cast<uint8_t>(_mm_extract_epi16(sum, 4));
+  }
+  bits = _mm_madd_epi16(bits, _mm_set1_epi16(1));
+  bits = _mm_add_epi32(bits, _mm_shuffle_epi32(bits, _MM_SHUFFLE(1, 0, 3, 2)));
+  bits = _mm_add_epi32(bits, _mm_shuffle_epi32(bits, _MM_SHUFFLE(2, 3, 0, 1)));
+  value_bits_ = static_cast<uint32_t>(_mm_cvtsi128_si32(bits));
+#else
   top_[0] = -1;
   int value_bits = 0;
   for (int k = 1; k < 4; ++k) {
@@ -36,6 +75,7 @@ CoefficientBitCount::CoefficientBitCount(const int16_t value[64]) {
     quad_sum_[i] = static_cast<uint8_t>(sum);
   }
   value_bits_ = static_cast<uint32_t>(value_bits);
+#endif
 }
 
 void CoefficientBitCount::UpdateQuad(int i) {
