@@ -1,6 +1,11 @@
 #include "enc/block_candidates.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "enc/bit_log.h"
 #include "enc/block_sad.h"
@@ -67,17 +72,43 @@ void TryFill(const CandidateContext& ctx, const uint8_t in[64], const BlockTarge
 }
 
 void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
+#if defined(__SSE2__)
+  // Sixteen samples at a time: sums by SAD against zero, comparisons of
+  // unsigned bytes with the sign bit flipped, distances as saturated
+  // differences both ways.
+  const __m128i zero = _mm_setzero_si128(), flip = _mm_set1_epi8(static_cast<char>(0x80));
+  __m128i rows[4];
+  int sum = 0;
+  for (int i = 0; i < 4; ++i) {
+    rows[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 16));
+    __m128i s = _mm_sad_epu8(rows[i], zero);
+    sum += _mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
+  }
+#else
   int sum = 0;
   for (int i = 0; i < 64; ++i) sum += in[i];
+#endif
   int threshold = (sum + 32) >> 6;
   int c1 = threshold, c2 = threshold;
   for (int iteration = 0; iteration < 2; ++iteration) {
     int s[2] = {}, n[2] = {};
+#if defined(__SSE2__)
+    const __m128i above = _mm_set1_epi8(static_cast<char>(threshold ^ 0x80));
+    for (const __m128i& row : rows) {
+      __m128i upper = _mm_cmpgt_epi8(_mm_xor_si128(row, flip), above);
+      __m128i part = _mm_sad_epu8(_mm_and_si128(row, upper), zero);
+      s[1] += _mm_cvtsi128_si32(part) + _mm_extract_epi16(part, 4);
+      n[1] += __builtin_popcount(static_cast<uint32_t>(_mm_movemask_epi8(upper)));
+    }
+    s[0] = sum - s[1];
+    n[0] = 64 - n[1];
+#else
     for (int i = 0; i < 64; ++i) {
       int k = in[i] > threshold;
       s[k] += in[i];
       ++n[k];
     }
+#endif
     c1 = n[0] ? (s[0] + n[0] / 2) / n[0] : threshold;
     c2 = n[1] ? (s[1] + n[1] / 2) / n[1] : threshold;
     threshold = (c1 + c2) / 2;
@@ -86,6 +117,22 @@ void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTa
   out.colour[0] = ctx.Colour(c1);
   out.colour[1] = ctx.Colour(c2);
   float bits = ctx.rate->colour[out.colour[0]] + ctx.rate->colour[out.colour[1]];
+#if defined(__SSE2__)
+  // A sample takes the second colour when it is strictly nearer to it.
+  const __m128i first = _mm_set1_epi8(static_cast<char>(out.colour[0]));
+  const __m128i second = _mm_set1_epi8(static_cast<char>(out.colour[1]));
+  for (int i = 0; i < 4; ++i) {
+    __m128i d0 = _mm_or_si128(_mm_subs_epu8(rows[i], first), _mm_subs_epu8(first, rows[i]));
+    __m128i d1 = _mm_or_si128(_mm_subs_epu8(rows[i], second), _mm_subs_epu8(second, rows[i]));
+    __m128i keeps_first = _mm_cmpeq_epi8(_mm_min_epu8(d0, d1), d0);
+    __m128i recon = _mm_or_si128(_mm_and_si128(keeps_first, first), _mm_andnot_si128(keeps_first, second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.recon + i * 16), recon);
+    uint32_t mask = ~static_cast<uint32_t>(_mm_movemask_epi8(keeps_first));
+    out.pattern[i * 2] = static_cast<uint8_t>(mask);
+    out.pattern[i * 2 + 1] = static_cast<uint8_t>(mask >> 8);
+  }
+  for (int r = 0; r < 8; ++r) bits += ctx.rate->pattern[out.pattern[r]];
+#else
   for (int r = 0; r < 8; ++r) {
     uint32_t b = 0;
     for (int k = 0; k < 8; ++k) {
@@ -97,6 +144,7 @@ void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTa
     out.pattern[r] = static_cast<uint8_t>(b);
     bits += ctx.rate->pattern[b];
   }
+#endif
   Score(ctx, out, t.Sse(out.recon), bits);
 }
 
