@@ -275,9 +275,27 @@ uint32_t DropCostlyOnes(const float dct[64], const float* inverse_step, float la
   return bits;
 }
 
+// True when a transform candidate surely costs at least `against`: its error,
+// measured on the orthonormal DCT, is close to the reconstruction's (which
+// adds the rounding of the inverse transform), so three quarters of it with
+// the known bits is a safe floor, found before the inverse transform runs.
+bool TransformLoses(const CandidateContext& ctx, const BlockChoice& c, const float dct[64],
+                    const float* inverse_step, const int16_t raster[64], float bits, double against) {
+  if (against >= 1e300) return false;
+  double least = static_cast<double>(ctx.lambda) * (bits + ctx.TypeBits(c));
+  if (least >= against) return true;
+  float error = 0;
+  for (int i = 0; i < 64; ++i) {
+    float d = dct[i] - raster[i] / inverse_step[i];
+    error += d * d;
+  }
+  return least + 0.75 * error >= against;
+}
+
 }  // namespace
 
-void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, BlockChoice& out) {
+void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, double against,
+              BlockChoice& out) {
   int16_t samples[64];
   for (int i = 0; i < 64; ++i) samples[i] = in[i];
   float dct[64];
@@ -288,8 +306,10 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   out.type = kTypeIntra;
   out.q = static_cast<uint8_t>(q);
   uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
-  Reconstruct(raster, GetQuantTables().intra[q], nullptr, out.recon);
   float bits = coefficient_bits + 4 + DcBits(raster[0], ctx.last_intra_dc);
+  out.cost = 1e300;
+  if (!t.scaled && TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
+  Reconstruct(raster, GetQuantTables().intra[q], nullptr, out.recon);
   Score(ctx, out, t.Sse(out.recon), bits);
 }
 
@@ -304,7 +324,7 @@ void TryMotion(const CandidateContext& ctx, const uint8_t src[64], const uint8_t
 }
 
 void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my, int q,
-              BlockChoice& out) {
+              double against, BlockChoice& out) {
   int16_t diff[64];
   for (int i = 0; i < 64; ++i) diff[i] = static_cast<int16_t>(src[i] - pred[i]);
   float dct[64];
@@ -317,8 +337,10 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
   uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
-  Reconstruct(raster, GetQuantTables().inter[q], pred, out.recon);
   float bits = ctx.rate->Motion(mx, my) + coefficient_bits + 4 + DcBits(raster[0], ctx.last_inter_dc);
+  out.cost = 1e300;
+  if (TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
+  Reconstruct(raster, GetQuantTables().inter[q], pred, out.recon);
   BlockTarget t{src, false};
   Score(ctx, out, t.Sse(out.recon), bits);
 }

@@ -53,13 +53,16 @@ void TryRaw(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
 // least `against` (out is then not a valid choice).
 bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, double against,
             BlockChoice& out);
-void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, BlockChoice& out);
+// Transform blocks (intra, and inter below): out.cost stays 1e300 when the
+// block surely costs at least `against` (1e300: always scored).
+void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, double against,
+              BlockChoice& out);
 
 // Reference candidates for an 8x8 block; pred is the motion block (stride 8).
 void TryMotion(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
                BlockChoice& out);
 void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my, int q,
-              BlockChoice& out);
+              double against, BlockChoice& out);
 // Residue blocks: out.cost stays 1e300 when the residue is empty, cannot be
 // coded, or surely costs at least `against`.
 void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,

@@ -1,5 +1,6 @@
 #include "enc/plane_encoder.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,7 +41,6 @@ bool PlaneEncoder::MotionValid(int x, int y, int mx, int my) const {
 void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x, int& best_y) {
   const uint32_t columns = job_.width / 8;
   const uint32_t bx = static_cast<uint32_t>(x) / 8, by = static_cast<uint32_t>(y) / 8;
-  float weight = std::sqrt(job_.lambda) * 0.7f;
   uint32_t best = UINT32_MAX;
   best_x = best_y = 0;
   // Each vector is priced once per search: the stamp marks the ones seen.
@@ -50,7 +50,7 @@ void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x
     uint32_t& seen = searched_[my + 15][mx + 15];
     if (seen == search_stamp_) return;
     seen = search_stamp_;
-    uint32_t penalty = static_cast<uint32_t>(weight * rate_.Motion(mx, my));
+    uint32_t penalty = vector_penalty_[my + 15][mx + 15];
     if (penalty >= best) return;
     const uint8_t* ref = job_.reference + size_t(y + my) * job_.stride + (x + mx);
     uint32_t cost = BlockSad(src, ref, job_.stride) + penalty;
@@ -112,7 +112,7 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     // A correction costs at least about 10 (residue) or 20 (inter) bits, so it
     // is tried only where the prediction's error could pay for that.
     if (best.sse > lambda * 18) {
-      TryInter(ctx_, src, pred, mx, my, job_.q, trial);
+      TryInter(ctx_, src, pred, mx, my, job_.q, best.cost, trial);
       keep(trial);
     }
     // A spatial residue pays only where few samples are off.
@@ -126,7 +126,7 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     }
     if (best.cost < lambda * 40) return;
   }
-  TryIntra(ctx_, src, job_.q, target, trial);
+  TryIntra(ctx_, src, job_.q, target, best.cost, trial);
   keep(trial);
   TryFill(ctx_, src, target, trial);
   keep(trial);
@@ -146,10 +146,10 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
       int q = base.q + dq;
       if (q < 0 || q > 15) continue;
       if (base.type == kTypeIntra) {
-        TryIntra(ctx_, src, q, target, trial);
+        TryIntra(ctx_, src, q, target, best.cost, trial);
       } else {
         LoadBlock(job_.reference, job_.stride, x + base.mx, y + base.my, pred);
-        TryInter(ctx_, src, pred, base.mx, base.my, q, trial);
+        TryInter(ctx_, src, pred, base.mx, base.my, q, best.cost, trial);
       }
       keep(trial);
     }
@@ -176,7 +176,7 @@ bool PlaneEncoder::DecideScaled(int x, int y, double against, BlockChoice& best)
   };
   TryFill(ctx_, half, target, trial);
   keep(trial);
-  TryIntra(ctx_, half, job_.q, target, trial);
+  TryIntra(ctx_, half, job_.q, target, best.cost, trial);
   keep(trial);
   if (best.cost > job_.lambda * 24) {
     TryPattern(ctx_, half, target, trial);
@@ -234,10 +234,10 @@ void PlaneEncoder::StressBlock(int x, int y, int theme, int theme_value, BlockCh
       if (c.cost >= 1e300) TryMotion(ctx_, src, pred, mx, my, c);
       break;
     case kTypeInter:
-      TryInter(ctx_, src, pred, mx, my, static_cast<int>(rng() % 16), c);
+      TryInter(ctx_, src, pred, mx, my, static_cast<int>(rng() % 16), 1e300, c);
       break;
     case kTypeIntra:
-      TryIntra(ctx_, src, static_cast<int>(rng() % 16), target, c);
+      TryIntra(ctx_, src, static_cast<int>(rng() % 16), target, 1e300, c);
       break;
     case kTypeFill:
       TryFill(ctx_, src, target, c);
@@ -294,7 +294,7 @@ bool PlaneEncoder::StressScaled(int x, int y, int sub_type, BlockChoice& c) {
         if (!TryRun(ctx_, half, target, 1e300, c)) return false;
       }
       break;
-    case kTypeIntra: TryIntra(ctx_, half, static_cast<int>((*stress_)() % 16), target, c); break;
+    case kTypeIntra: TryIntra(ctx_, half, static_cast<int>((*stress_)() % 16), target, 1e300, c); break;
     case kTypeFill: TryFill(ctx_, half, target, c); break;
     case kTypePattern: TryPattern(ctx_, half, target, c); break;
     case kTypeRaw: TryRaw(ctx_, half, target, c); break;
@@ -402,6 +402,10 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
   stress_ = stress;
   stats_ = &stats;
   rate_.From(costs, job.old_revision);
+  const float weight = std::sqrt(job.lambda) * 0.7f;
+  for (int my = -15; my <= 15; ++my)
+    for (int mx = -15; mx <= 15; ++mx)
+      vector_penalty_[my + 15][mx + 15] = static_cast<uint32_t>(weight * rate_.Motion(mx, my));
   ctx_.rate = &rate_;
   ctx_.lambda = job.lambda;
   ctx_.old_revision = job.old_revision;
