@@ -349,16 +349,37 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
                 int level, double against, BlockChoice& out) {
   int step = 1 << level, top = 127 & ~(step - 1);
   int nonzero = 0;
-  for (int k = 0; k < 64; ++k) {
-    int pos = kCoefficientOrder[k];
-    int d = static_cast<int8_t>(static_cast<uint8_t>(src[pos] - pred[pos]));
+  int8_t raster[64];  // the residue in raster order
+#if defined(__SSE2__)
+  // Sixteen samples at a time, the differences as sign-extended 16-bit lanes.
+  const __m128i round = _mm_set1_epi16(static_cast<int16_t>(step / 2)), cap = _mm_set1_epi16(static_cast<int16_t>(top));
+  const __m128i shift = _mm_cvtsi32_si128(level), zero = _mm_setzero_si128();
+  auto quantise = [&](__m128i d) {
+    __m128i negative = _mm_srai_epi16(d, 15);
+    __m128i m = _mm_sub_epi16(_mm_xor_si128(d, negative), negative);
+    m = _mm_min_epi16(_mm_sll_epi16(_mm_srl_epi16(_mm_add_epi16(m, round), shift), shift), cap);
+    return _mm_sub_epi16(_mm_xor_si128(m, negative), negative);
+  };
+  for (int i = 0; i < 64; i += 16) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pred + i));
+    __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), p);
+    __m128i r = _mm_packs_epi16(quantise(_mm_srai_epi16(_mm_unpacklo_epi8(d, d), 8)),
+                                quantise(_mm_srai_epi16(_mm_unpackhi_epi8(d, d), 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(raster + i), r);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.recon + i), _mm_add_epi8(p, r));
+    nonzero += 16 - __builtin_popcount(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, zero))));
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    int d = static_cast<int8_t>(static_cast<uint8_t>(src[i] - pred[i]));
     int m = d < 0 ? -d : d;
     m = ((m + step / 2) >> level) << level;
     if (m > top) m = top;
-    out.residue[k] = static_cast<int8_t>(d < 0 ? -m : m);
-    out.recon[pos] = static_cast<uint8_t>(pred[pos] + static_cast<uint8_t>(out.residue[k]));
+    raster[i] = static_cast<int8_t>(d < 0 ? -m : m);
+    out.recon[i] = static_cast<uint8_t>(pred[i] + static_cast<uint8_t>(raster[i]));
     nonzero += m != 0;
   }
+#endif
   out.type = kTypeResidue;
   out.cost = 1e300;
   if (nonzero == 0) return;
@@ -368,6 +389,7 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
   float motion_bits = ctx.rate->Motion(mx, my);
   float least = motion_bits + 10 + 2 * static_cast<float>(nonzero) + ctx.rate->type[kTypeResidue];
   if (sse + static_cast<double>(ctx.lambda) * least >= against) return;
+  for (int k = 0; k < 64; ++k) out.residue[k] = raster[kCoefficientOrder[k]];
   int bits = ResidueCost(out.residue);
   if (bits < 0) return;
   out.mx = static_cast<int8_t>(mx);

@@ -16,6 +16,17 @@ inline int Top(int16_t v) {
   return 30 - __builtin_clz(2 * m + 1);
 }
 
+#if defined(__SSE2__)
+// Within each group of four 16-bit lanes: lanes 0, 1 swapped with 2, 3, and
+// each lane with its neighbour.
+inline __m128i SwapPairs(__m128i x) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2));
+}
+inline __m128i SwapNeighbours(__m128i x) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+}
+#endif
+
 }  // namespace
 
 // Every non-zero coefficient spends its magnitude below the top bit and a
@@ -39,11 +50,11 @@ CoefficientBitCount::CoefficientBitCount(const int16_t value[64]) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(top_ + v * 8), _mm_packs_epi16(t, t));
     bits = _mm_add_epi16(bits, _mm_sub_epi16(t, minus_one));
     // Largest top and sum of tops of each half, left in lanes 0 and 4.
-    __m128i high = _mm_max_epi16(t, _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2)));
-    high = _mm_max_epi16(high, _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+    __m128i high = _mm_max_epi16(t, SwapPairs(t));
+    high = _mm_max_epi16(high, SwapNeighbours(high));
     __m128i counted = _mm_max_epi16(t, zero);
-    __m128i sum = _mm_add_epi16(counted, _mm_shufflehi_epi16(_mm_shufflelo_epi16(counted, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2)));
-    sum = _mm_add_epi16(sum, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sum, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+    __m128i sum = _mm_add_epi16(counted, SwapPairs(counted));
+    sum = _mm_add_epi16(sum, SwapNeighbours(sum));
     if (v > 0) {
       quad_top_[2 * v - 1] = static_cast<int8_t>(static_cast<int16_t>(_mm_extract_epi16(high, 0)));
       quad_sum_[2 * v - 1] = static_cast<uint8_t>(_mm_extract_epi16(sum, 0));

@@ -118,8 +118,7 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     // A spatial residue pays only where few samples are off.
     int level = 0;
     while (level < 5 && (2 << level) * (2 << level) < lambda) ++level;
-    int off = 0;
-    for (int i = 0; i < 64; ++i) off += std::abs(src[i] - pred[i]) > (1 << level);
+    uint32_t off = CountFar(src, pred, 1u << level);
     if (off <= 6 && best.sse > lambda * 10) {
       TryResidue(ctx_, src, pred, mx, my, level, best.cost, trial);
       keep(trial);

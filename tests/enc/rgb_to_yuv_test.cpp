@@ -37,7 +37,8 @@ TEST(RgbToYuv, EveryPixelAndSquareAsIfAlone) {
     const uint32_t w = size[0], h = size[1];
     std::vector<uint8_t> rgba(size_t{w} * h * 4);
     // Saturated extremes first, then random colours.
-    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = i < 32 ? ((i * 7 / 3) & 1 ? 255 : 0) : static_cast<uint8_t>(rng());
+    for (size_t i = 0; i < rgba.size(); ++i)
+      rgba[i] = i < 32 ? ((i * 7 / 3) & 1 ? 255 : 0) : static_cast<uint8_t>(rng());
     for (bool alpha : {false, true}) {
       Picture p;
       ResizePicture(p, w, h, alpha);
