@@ -87,20 +87,24 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
   uint8_t src[64];
   LoadBlock(job_.source, job_.source_stride, x, y, src);
   BlockTarget target{src, false};
-  BlockChoice trial;
   best.cost = 1e300;
-  auto keep = [&](const BlockChoice& c) {
-    if (c.cost < best.cost) best = c;
-  };
   const double lambda = job_.lambda;
   uint8_t pred[64];
   if (!job_.key) {
+    // Copy, the most common choice, is set up in place: a copy block is its
+    // type and reconstruction alone.
     LoadBlock(job_.reference, job_.stride, x, y, pred);
-    trial.type = kTypeCopy;
-    std::memcpy(trial.recon, pred, 64);
-    Score(ctx_, trial, target.Sse(pred), 0);
-    keep(trial);
+    best.type = kTypeCopy;
+    best.scaled = false;
+    std::memcpy(best.recon, pred, 64);
+    Score(ctx_, best, target.Sse(pred), 0);
     if (best.sse <= 4) return;
+  }
+  BlockChoice trial;
+  auto keep = [&](const BlockChoice& c) {
+    if (c.cost < best.cost) best = c;
+  };
+  if (!job_.key) {
     int mx, my;
     SearchMotion(x, y, src, mx, my);
     if (mx != 0 || my != 0) {
