@@ -255,10 +255,11 @@ uint32_t DropCostlyOnes(const float dct[64], const float* inverse_step, float la
   CoefficientBitCount count(coding);
   uint32_t bits = count.Bits();
   // The last few single units only: they sit alone in groups most often.
-  for (int k = 63, tries = 0; k >= 1 && tries < 2; --k) {
+  uint64_t units = count.Units();
+  for (int tries = 0; units != 0 && tries < 2; ++tries) {
+    int k = 63 - __builtin_clzll(units);
+    units &= ~(uint64_t{1} << k);
     int pos = kCoefficientOrder[k];
-    if (coding[k] != 1 && coding[k] != -1) continue;
-    ++tries;
     float step = 1.0f / inverse_step[pos];
     float kept = dct[pos] - coding[k] * step;
     float gain = dct[pos] * dct[pos] - kept * kept;  // error the coefficient removes

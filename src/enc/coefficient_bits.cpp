@@ -47,7 +47,10 @@ CoefficientBitCount::CoefficientBitCount(const int16_t value[64]) {
     };
     __m128i t = _mm_max_epi16(_mm_packs_epi32(tops(_mm_unpacklo_epi16(m, zero)), tops(_mm_unpackhi_epi16(m, zero))),
                               minus_one);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(top_ + v * 8), _mm_packs_epi16(t, t));
+    __m128i bytes = _mm_packs_epi16(t, t);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(top_ + v * 8), bytes);
+    uint32_t units = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & 0xFF;
+    units_ |= uint64_t{units} << (v * 8);
     bits = _mm_add_epi16(bits, _mm_sub_epi16(t, minus_one));
     // Largest top and sum of tops of each half, left in lanes 0 and 4.
     __m128i high = _mm_max_epi16(t, SwapPairs(t));
@@ -72,6 +75,7 @@ CoefficientBitCount::CoefficientBitCount(const int16_t value[64]) {
   for (int k = 1; k < 4; ++k) {
     top_[k] = static_cast<int8_t>(Top(value[k]));
     value_bits += top_[k] + 1;
+    units_ |= uint64_t{top_[k] == 0} << k;
   }
   for (int i = 0; i < 15; ++i) {
     int m = -1, sum = 0;
@@ -79,6 +83,7 @@ CoefficientBitCount::CoefficientBitCount(const int16_t value[64]) {
       int top = Top(value[k]);
       top_[k] = static_cast<int8_t>(top);
       value_bits += top + 1;
+      units_ |= uint64_t{top == 0} << k;
       m = top > m ? top : m;
       sum += top < 0 ? 0 : top;
     }
@@ -103,6 +108,7 @@ void CoefficientBitCount::Change(int k, int16_t value) {
   value_bits_ -= static_cast<uint32_t>(top_[k] + 1);
   top_[k] = static_cast<int8_t>(Top(value));
   value_bits_ += static_cast<uint32_t>(top_[k] + 1);
+  units_ = (units_ & ~(uint64_t{1} << k)) | uint64_t{top_[k] == 0} << k;
   if (k >= 4) UpdateQuad((k - 4) / 4);
 }
 
