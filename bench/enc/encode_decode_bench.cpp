@@ -1,5 +1,6 @@
 // Encoding speed of the default setting, and decoding speed of the
-// encoder's movies, at 640x480 and 1280x720 on the built-in "mix" scene.
+// encoder's movies, at 640x480 and 1280x720 on the built-in "mix" scene; and
+// the speed of making that scene's pictures (the demo encodes them as made).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -60,6 +61,19 @@ void BM_Encode(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_Generate(benchmark::State& state) {
+  constexpr uint32_t kSceneFrames = 90;
+  SceneGenerator generator;
+  generator.Init("mix", static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)), kSceneFrames);
+  Picture picture;
+  uint32_t n = 0;
+  for (auto _ : state) {
+    generator.Render(n++ % kSceneFrames, false, picture);
+    benchmark::DoNotOptimize(picture.y.data());
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_Decode(benchmark::State& state) {
   Movie m = Encode(Pictures(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1))));
   size_t frame_bytes = size_t{m.plane_width} * m.plane_height * 3 / 2;
@@ -81,6 +95,7 @@ void BM_Decode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Encode)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Generate)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,19 +2,6 @@
 
 namespace dova {
 
-void BitWriter::PutBits(uint32_t value, uint32_t n) {
-  if (n == 0) return;
-  if (n < 32) value &= (uint32_t{1} << n) - 1;
-  pending_ |= uint64_t{value} << pending_bits_;
-  pending_bits_ += n;
-  bit_count_ += n;
-  if (pending_bits_ >= 32) {
-    words_.push_back(static_cast<uint32_t>(pending_));
-    pending_ >>= 32;
-    pending_bits_ -= 32;
-  }
-}
-
 void BitWriter::PutSigned(int32_t value, uint32_t n) {
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   PutBits(magnitude, n);

@@ -10,7 +10,18 @@ namespace dova {
 class BitWriter {
  public:
   // Appends the low n bits of value (n from 0 to 32), bit 0 first.
-  void PutBits(uint32_t value, uint32_t n);
+  void PutBits(uint32_t value, uint32_t n) {
+    if (n == 0) return;
+    if (n < 32) value &= (uint32_t{1} << n) - 1;
+    pending_ |= uint64_t{value} << pending_bits_;
+    pending_bits_ += n;
+    bit_count_ += n;
+    if (pending_bits_ >= 32) {
+      words_.push_back(static_cast<uint32_t>(pending_));
+      pending_ >>= 32;
+      pending_bits_ -= 32;
+    }
+  }
   void PutBit(uint32_t bit) { PutBits(bit & 1u, 1); }
   // A signed field: the magnitude in n bits, then a sign bit (1 = negative)
   // only when the magnitude is not 0.

@@ -1,6 +1,11 @@
 #include "enc/block_candidates.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "enc/bit_log.h"
 #include "enc/block_sad.h"
@@ -67,17 +72,43 @@ void TryFill(const CandidateContext& ctx, const uint8_t in[64], const BlockTarge
 }
 
 void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
+#if defined(__SSE2__)
+  // Sixteen samples at a time: sums by SAD against zero, comparisons of
+  // unsigned bytes with the sign bit flipped, distances as saturated
+  // differences both ways.
+  const __m128i zero = _mm_setzero_si128(), flip = _mm_set1_epi8(static_cast<char>(0x80));
+  __m128i rows[4];
+  int sum = 0;
+  for (int i = 0; i < 4; ++i) {
+    rows[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 16));
+    __m128i s = _mm_sad_epu8(rows[i], zero);
+    sum += _mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
+  }
+#else
   int sum = 0;
   for (int i = 0; i < 64; ++i) sum += in[i];
+#endif
   int threshold = (sum + 32) >> 6;
   int c1 = threshold, c2 = threshold;
   for (int iteration = 0; iteration < 2; ++iteration) {
     int s[2] = {}, n[2] = {};
+#if defined(__SSE2__)
+    const __m128i above = _mm_set1_epi8(static_cast<char>(threshold ^ 0x80));
+    for (const __m128i& row : rows) {
+      __m128i upper = _mm_cmpgt_epi8(_mm_xor_si128(row, flip), above);
+      __m128i part = _mm_sad_epu8(_mm_and_si128(row, upper), zero);
+      s[1] += _mm_cvtsi128_si32(part) + _mm_extract_epi16(part, 4);
+      n[1] += __builtin_popcount(static_cast<uint32_t>(_mm_movemask_epi8(upper)));
+    }
+    s[0] = sum - s[1];
+    n[0] = 64 - n[1];
+#else
     for (int i = 0; i < 64; ++i) {
       int k = in[i] > threshold;
       s[k] += in[i];
       ++n[k];
     }
+#endif
     c1 = n[0] ? (s[0] + n[0] / 2) / n[0] : threshold;
     c2 = n[1] ? (s[1] + n[1] / 2) / n[1] : threshold;
     threshold = (c1 + c2) / 2;
@@ -86,6 +117,22 @@ void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTa
   out.colour[0] = ctx.Colour(c1);
   out.colour[1] = ctx.Colour(c2);
   float bits = ctx.rate->colour[out.colour[0]] + ctx.rate->colour[out.colour[1]];
+#if defined(__SSE2__)
+  // A sample takes the second colour when it is strictly nearer to it.
+  const __m128i first = _mm_set1_epi8(static_cast<char>(out.colour[0]));
+  const __m128i second = _mm_set1_epi8(static_cast<char>(out.colour[1]));
+  for (int i = 0; i < 4; ++i) {
+    __m128i d0 = _mm_or_si128(_mm_subs_epu8(rows[i], first), _mm_subs_epu8(first, rows[i]));
+    __m128i d1 = _mm_or_si128(_mm_subs_epu8(rows[i], second), _mm_subs_epu8(second, rows[i]));
+    __m128i keeps_first = _mm_cmpeq_epi8(_mm_min_epu8(d0, d1), d0);
+    __m128i recon = _mm_or_si128(_mm_and_si128(keeps_first, first), _mm_andnot_si128(keeps_first, second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.recon + i * 16), recon);
+    uint32_t mask = ~static_cast<uint32_t>(_mm_movemask_epi8(keeps_first));
+    out.pattern[i * 2] = static_cast<uint8_t>(mask);
+    out.pattern[i * 2 + 1] = static_cast<uint8_t>(mask >> 8);
+  }
+  for (int r = 0; r < 8; ++r) bits += ctx.rate->pattern[out.pattern[r]];
+#else
   for (int r = 0; r < 8; ++r) {
     uint32_t b = 0;
     for (int k = 0; k < 8; ++k) {
@@ -97,6 +144,7 @@ void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTa
     out.pattern[r] = static_cast<uint8_t>(b);
     bits += ctx.rate->pattern[b];
   }
+#endif
   Score(ctx, out, t.Sse(out.recon), bits);
 }
 
@@ -111,11 +159,11 @@ void TryRaw(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
   Score(ctx, out, t.Sse(out.recon), bits);
 }
 
-float SegmentRun(const CandidateContext& ctx, const uint8_t v[64], BlockChoice& c) {
+float SegmentRun(const CandidateContext& ctx, const uint8_t v[64], float limit, BlockChoice& c) {
   float bits = 4;  // scan order
   int i = 0;
   c.segment_count = 0;
-  while (i < 63) {
+  while (i < 63 && bits < limit) {
     int len = 1;
     while (i + len < 64 && len < 16 && v[i + len] == v[i]) ++len;
     bool single = len >= 2;
@@ -139,7 +187,8 @@ float SegmentRun(const CandidateContext& ctx, const uint8_t v[64], BlockChoice& 
   return bits;
 }
 
-bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
+bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, double against,
+            BlockChoice& out) {
   uint8_t colours[64];
   bool seen[256] = {};
   int distinct = 0;
@@ -147,16 +196,27 @@ bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
     colours[i] = ctx.Colour(in[i]);
     if (!seen[colours[i]]) {
       seen[colours[i]] = true;
-      ++distinct;
+      if (++distinct > 4) return false;
     }
   }
-  if (distinct > 4) return false;
-  BlockChoice trial;
+  // The reconstruction is the same for every scan order, so only the bits
+  // decide; a scan whose bits would bring the cost to `against` cannot win.
+  out.type = kTypeRun;
+  const uint32_t sse = t.Sse(colours);
+  const float type_bits = ctx.TypeBits(out);
   float best_bits = 1e30f;
+  if (against < 1e300) {
+    double room = (against - sse) / ctx.lambda - type_bits;
+    if (room <= 4) return false;
+    // A hair over the exact limit, so rounding never drops a winner.
+    if (room < 1e6) best_bits = static_cast<float>(room * 1.0001 + 0.01);
+  }
+  const float limit = best_bits;
+  BlockChoice trial;
   for (int s = 0; s < 16; ++s) {
     uint8_t along[64];
     for (int k = 0; k < 64; ++k) along[k] = colours[kRunScanOrders[s][k]];
-    float bits = SegmentRun(ctx, along, trial);
+    float bits = SegmentRun(ctx, along, best_bits, trial);
     if (bits < best_bits) {
       best_bits = bits;
       out.scan = static_cast<uint8_t>(s);
@@ -166,9 +226,9 @@ bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
       std::memcpy(out.values, along, 64);
     }
   }
-  out.type = kTypeRun;
+  if (best_bits >= limit) return false;
   std::memcpy(out.recon, colours, 64);
-  Score(ctx, out, t.Sse(out.recon), best_bits);
+  Score(ctx, out, sse, best_bits);
   return true;
 }
 
@@ -195,10 +255,11 @@ uint32_t DropCostlyOnes(const float dct[64], const float* inverse_step, float la
   CoefficientBitCount count(coding);
   uint32_t bits = count.Bits();
   // The last few single units only: they sit alone in groups most often.
-  for (int k = 63, tries = 0; k >= 1 && tries < 2; --k) {
+  uint64_t units = count.Units();
+  for (int tries = 0; units != 0 && tries < 2; ++tries) {
+    int k = 63 - __builtin_clzll(units);
+    units &= ~(uint64_t{1} << k);
     int pos = kCoefficientOrder[k];
-    if (coding[k] != 1 && coding[k] != -1) continue;
-    ++tries;
     float step = 1.0f / inverse_step[pos];
     float kept = dct[pos] - coding[k] * step;
     float gain = dct[pos] * dct[pos] - kept * kept;  // error the coefficient removes
@@ -215,9 +276,27 @@ uint32_t DropCostlyOnes(const float dct[64], const float* inverse_step, float la
   return bits;
 }
 
+// True when a transform candidate surely costs at least `against`: its error,
+// measured on the orthonormal DCT, is close to the reconstruction's (which
+// adds the rounding of the inverse transform), so three quarters of it with
+// the known bits is a safe floor, found before the inverse transform runs.
+bool TransformLoses(const CandidateContext& ctx, const BlockChoice& c, const float dct[64],
+                    const float* inverse_step, const int16_t raster[64], float bits, double against) {
+  if (against >= 1e300) return false;
+  double least = static_cast<double>(ctx.lambda) * (bits + ctx.TypeBits(c));
+  if (least >= against) return true;
+  float error = 0;
+  for (int i = 0; i < 64; ++i) {
+    float d = dct[i] - raster[i] / inverse_step[i];
+    error += d * d;
+  }
+  return least + 0.75 * error >= against;
+}
+
 }  // namespace
 
-void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, BlockChoice& out) {
+void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, double against,
+              BlockChoice& out) {
   int16_t samples[64];
   for (int i = 0; i < 64; ++i) samples[i] = in[i];
   float dct[64];
@@ -228,8 +307,10 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   out.type = kTypeIntra;
   out.q = static_cast<uint8_t>(q);
   uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
-  Reconstruct(raster, GetQuantTables().intra[q], nullptr, out.recon);
   float bits = coefficient_bits + 4 + DcBits(raster[0], ctx.last_intra_dc);
+  out.cost = 1e300;
+  if (!t.scaled && TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
+  Reconstruct(raster, GetQuantTables().intra[q], nullptr, out.recon);
   Score(ctx, out, t.Sse(out.recon), bits);
 }
 
@@ -244,7 +325,7 @@ void TryMotion(const CandidateContext& ctx, const uint8_t src[64], const uint8_t
 }
 
 void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my, int q,
-              BlockChoice& out) {
+              double against, BlockChoice& out) {
   int16_t diff[64];
   for (int i = 0; i < 64; ++i) diff[i] = static_cast<int16_t>(src[i] - pred[i]);
   float dct[64];
@@ -257,8 +338,10 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
   uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
-  Reconstruct(raster, GetQuantTables().inter[q], pred, out.recon);
   float bits = ctx.rate->Motion(mx, my) + coefficient_bits + 4 + DcBits(raster[0], ctx.last_inter_dc);
+  out.cost = 1e300;
+  if (TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
+  Reconstruct(raster, GetQuantTables().inter[q], pred, out.recon);
   BlockTarget t{src, false};
   Score(ctx, out, t.Sse(out.recon), bits);
 }
@@ -267,16 +350,37 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
                 int level, double against, BlockChoice& out) {
   int step = 1 << level, top = 127 & ~(step - 1);
   int nonzero = 0;
-  for (int k = 0; k < 64; ++k) {
-    int pos = kCoefficientOrder[k];
-    int d = static_cast<int8_t>(static_cast<uint8_t>(src[pos] - pred[pos]));
+  int8_t raster[64];  // the residue in raster order
+#if defined(__SSE2__)
+  // Sixteen samples at a time, the differences as sign-extended 16-bit lanes.
+  const __m128i round = _mm_set1_epi16(static_cast<int16_t>(step / 2)), cap = _mm_set1_epi16(static_cast<int16_t>(top));
+  const __m128i shift = _mm_cvtsi32_si128(level), zero = _mm_setzero_si128();
+  auto quantise = [&](__m128i d) {
+    __m128i negative = _mm_srai_epi16(d, 15);
+    __m128i m = _mm_sub_epi16(_mm_xor_si128(d, negative), negative);
+    m = _mm_min_epi16(_mm_sll_epi16(_mm_srl_epi16(_mm_add_epi16(m, round), shift), shift), cap);
+    return _mm_sub_epi16(_mm_xor_si128(m, negative), negative);
+  };
+  for (int i = 0; i < 64; i += 16) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pred + i));
+    __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), p);
+    __m128i r = _mm_packs_epi16(quantise(_mm_srai_epi16(_mm_unpacklo_epi8(d, d), 8)),
+                                quantise(_mm_srai_epi16(_mm_unpackhi_epi8(d, d), 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(raster + i), r);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.recon + i), _mm_add_epi8(p, r));
+    nonzero += 16 - __builtin_popcount(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, zero))));
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    int d = static_cast<int8_t>(static_cast<uint8_t>(src[i] - pred[i]));
     int m = d < 0 ? -d : d;
     m = ((m + step / 2) >> level) << level;
     if (m > top) m = top;
-    out.residue[k] = static_cast<int8_t>(d < 0 ? -m : m);
-    out.recon[pos] = static_cast<uint8_t>(pred[pos] + static_cast<uint8_t>(out.residue[k]));
+    raster[i] = static_cast<int8_t>(d < 0 ? -m : m);
+    out.recon[i] = static_cast<uint8_t>(pred[i] + static_cast<uint8_t>(raster[i]));
     nonzero += m != 0;
   }
+#endif
   out.type = kTypeResidue;
   out.cost = 1e300;
   if (nonzero == 0) return;
@@ -286,6 +390,7 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
   float motion_bits = ctx.rate->Motion(mx, my);
   float least = motion_bits + 10 + 2 * static_cast<float>(nonzero) + ctx.rate->type[kTypeResidue];
   if (sse + static_cast<double>(ctx.lambda) * least >= against) return;
+  for (int k = 0; k < 64; ++k) out.residue[k] = raster[kCoefficientOrder[k]];
   int bits = ResidueCost(out.residue);
   if (bits < 0) return;
   out.mx = static_cast<int8_t>(mx);

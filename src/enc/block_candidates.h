@@ -49,15 +49,20 @@ void TryFill(const CandidateContext& ctx, const uint8_t in[64], const BlockTarge
 void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out);
 void TryRaw(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out);
 // Run blocks: the best of the sixteen scan orders for exact colours; false
-// (out untouched) when the block has too many distinct colours to pay.
-bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out);
-void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, BlockChoice& out);
+// when the block has too many distinct colours to pay or surely costs at
+// least `against` (out is then not a valid choice).
+bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, double against,
+            BlockChoice& out);
+// Transform blocks (intra, and inter below): out.cost stays 1e300 when the
+// block surely costs at least `against` (1e300: always scored).
+void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const BlockTarget& t, double against,
+              BlockChoice& out);
 
 // Reference candidates for an 8x8 block; pred is the motion block (stride 8).
 void TryMotion(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
                BlockChoice& out);
 void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my, int q,
-              BlockChoice& out);
+              double against, BlockChoice& out);
 // Residue blocks: out.cost stays 1e300 when the residue is empty, cannot be
 // coded, or surely costs at least `against`.
 void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
@@ -67,7 +72,8 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
 void Score(const CandidateContext& ctx, BlockChoice& c, uint32_t sse, float value_bits);
 
 // Run segments of a block whose colours along the scan are given: the greedy
-// split into single-colour runs and lists of colours; returns their bits.
-float SegmentRun(const CandidateContext& ctx, const uint8_t scan_values[64], BlockChoice& c);
+// split into single-colour runs and lists of colours; returns their bits, or
+// some count of at least `limit` once they reach it.
+float SegmentRun(const CandidateContext& ctx, const uint8_t scan_values[64], float limit, BlockChoice& c);
 
 }  // namespace dova

@@ -1,8 +1,9 @@
 // Block distances of the encoder's inner loops: the sum of absolute
 // differences of an 8x8 block (stride 8) against a block of a plane (motion
 // search), the squared error between two 8x8 blocks (stride 8), between a
-// 16x16 block and an 8x8 block shown as 2x2 squares, and between two rows.
-// Each has an SSE2 version on x86-64 that must equal the plain one.
+// 16x16 block and an 8x8 block shown as 2x2 squares, and between two rows;
+// and the count of samples of two 8x8 blocks that differ by more than a
+// threshold. Each has an SSE2 version on x86-64 that must equal the plain one.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -127,6 +128,30 @@ inline uint32_t RowSse(const uint8_t* a, const uint8_t* b, uint32_t n) {
   return Lanes(sum) + RowSsePlain(a + i, b + i, n - i);
 #else
   return RowSsePlain(a, b, n);
+#endif
+}
+
+inline uint32_t CountFarPlain(const uint8_t a[64], const uint8_t b[64], uint32_t threshold) {
+  uint32_t n = 0;
+  for (int i = 0; i < 64; ++i) n += static_cast<uint32_t>(std::abs(a[i] - b[i])) > threshold;
+  return n;
+}
+
+// Samples with |a - b| > threshold (threshold below 256).
+inline uint32_t CountFar(const uint8_t a[64], const uint8_t b[64], uint32_t threshold) {
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold)), zero = _mm_setzero_si128();
+  uint32_t near = 0;
+  for (int i = 0; i < 64; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i beyond = _mm_subs_epu8(_mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)), limit);
+    uint32_t near_mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(beyond, zero)));
+    near += static_cast<uint32_t>(__builtin_popcount(near_mask));
+  }
+  return 64 - near;
+#else
+  return CountFarPlain(a, b, threshold);
 #endif
 }
 

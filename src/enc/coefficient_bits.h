@@ -14,6 +14,8 @@ class CoefficientBitCount {
   explicit CoefficientBitCount(const int16_t value[64]);
   void Change(int k, int16_t value);
   uint32_t Bits() const;
+  // Bit k set for each position k (1 to 63) holding 1 or -1.
+  uint64_t Units() const { return units_; }
 
  private:
   void UpdateQuad(int i);
@@ -26,6 +28,7 @@ class CoefficientBitCount {
   int8_t quad_top_[15];  // the quads of positions 4..63: their largest top
   uint8_t quad_sum_[15];  // and the sum of their tops counted from 0
   uint32_t value_bits_ = 0;  // magnitude and sign bits of all non-zero values
+  uint64_t units_ = 0;
 };
 
 // Bits of WriteCoefficients(value).

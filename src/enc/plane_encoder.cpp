@@ -1,5 +1,6 @@
 #include "enc/plane_encoder.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,12 +41,16 @@ bool PlaneEncoder::MotionValid(int x, int y, int mx, int my) const {
 void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x, int& best_y) {
   const uint32_t columns = job_.width / 8;
   const uint32_t bx = static_cast<uint32_t>(x) / 8, by = static_cast<uint32_t>(y) / 8;
-  float weight = std::sqrt(job_.lambda) * 0.7f;
   uint32_t best = UINT32_MAX;
   best_x = best_y = 0;
+  // Each vector is priced once per search: the stamp marks the ones seen.
+  ++search_stamp_;
   auto test = [&](int mx, int my) {
     if (!MotionValid(x, y, mx, my)) return;
-    uint32_t penalty = static_cast<uint32_t>(weight * rate_.Motion(mx, my));
+    uint32_t& seen = searched_[my + 15][mx + 15];
+    if (seen == search_stamp_) return;
+    seen = search_stamp_;
+    uint32_t penalty = vector_penalty_[my + 15][mx + 15];
     if (penalty >= best) return;
     const uint8_t* ref = job_.reference + size_t(y + my) * job_.stride + (x + mx);
     uint32_t cost = BlockSad(src, ref, job_.stride) + penalty;
@@ -82,20 +87,24 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
   uint8_t src[64];
   LoadBlock(job_.source, job_.source_stride, x, y, src);
   BlockTarget target{src, false};
-  BlockChoice trial;
   best.cost = 1e300;
-  auto keep = [&](const BlockChoice& c) {
-    if (c.cost < best.cost) best = c;
-  };
   const double lambda = job_.lambda;
   uint8_t pred[64];
   if (!job_.key) {
+    // Copy, the most common choice, is set up in place: a copy block is its
+    // type and reconstruction alone.
     LoadBlock(job_.reference, job_.stride, x, y, pred);
-    trial.type = kTypeCopy;
-    std::memcpy(trial.recon, pred, 64);
-    Score(ctx_, trial, target.Sse(pred), 0);
-    keep(trial);
+    best.type = kTypeCopy;
+    best.scaled = false;
+    std::memcpy(best.recon, pred, 64);
+    Score(ctx_, best, target.Sse(pred), 0);
     if (best.sse <= 4) return;
+  }
+  BlockChoice trial;
+  auto keep = [&](const BlockChoice& c) {
+    if (c.cost < best.cost) best = c;
+  };
+  if (!job_.key) {
     int mx, my;
     SearchMotion(x, y, src, mx, my);
     if (mx != 0 || my != 0) {
@@ -107,28 +116,27 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     // A correction costs at least about 10 (residue) or 20 (inter) bits, so it
     // is tried only where the prediction's error could pay for that.
     if (best.sse > lambda * 18) {
-      TryInter(ctx_, src, pred, mx, my, job_.q, trial);
+      TryInter(ctx_, src, pred, mx, my, job_.q, best.cost, trial);
       keep(trial);
     }
     // A spatial residue pays only where few samples are off.
     int level = 0;
     while (level < 5 && (2 << level) * (2 << level) < lambda) ++level;
-    int off = 0;
-    for (int i = 0; i < 64; ++i) off += std::abs(src[i] - pred[i]) > (1 << level);
+    uint32_t off = CountFar(src, pred, 1u << level);
     if (off <= 6 && best.sse > lambda * 10) {
       TryResidue(ctx_, src, pred, mx, my, level, best.cost, trial);
       keep(trial);
     }
     if (best.cost < lambda * 40) return;
   }
-  TryIntra(ctx_, src, job_.q, target, trial);
+  TryIntra(ctx_, src, job_.q, target, best.cost, trial);
   keep(trial);
   TryFill(ctx_, src, target, trial);
   keep(trial);
   if (best.cost > lambda * 30) {
     TryPattern(ctx_, src, target, trial);
     keep(trial);
-    if (TryRun(ctx_, src, target, trial)) keep(trial);
+    if (TryRun(ctx_, src, target, best.cost, trial)) keep(trial);
   }
   if (lambda * 64 * 5 < best.cost) {
     TryRaw(ctx_, src, target, trial);
@@ -141,10 +149,10 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
       int q = base.q + dq;
       if (q < 0 || q > 15) continue;
       if (base.type == kTypeIntra) {
-        TryIntra(ctx_, src, q, target, trial);
+        TryIntra(ctx_, src, q, target, best.cost, trial);
       } else {
         LoadBlock(job_.reference, job_.stride, x + base.mx, y + base.my, pred);
-        TryInter(ctx_, src, pred, base.mx, base.my, q, trial);
+        TryInter(ctx_, src, pred, base.mx, base.my, q, best.cost, trial);
       }
       keep(trial);
     }
@@ -171,13 +179,13 @@ bool PlaneEncoder::DecideScaled(int x, int y, double against, BlockChoice& best)
   };
   TryFill(ctx_, half, target, trial);
   keep(trial);
-  TryIntra(ctx_, half, job_.q, target, trial);
+  TryIntra(ctx_, half, job_.q, target, best.cost, trial);
   keep(trial);
   if (best.cost > job_.lambda * 24) {
     TryPattern(ctx_, half, target, trial);
     keep(trial);
   }
-  if (TryRun(ctx_, half, target, trial)) keep(trial);
+  if (TryRun(ctx_, half, target, best.cost, trial)) keep(trial);
   return best.cost < against;
 }
 
@@ -229,10 +237,10 @@ void PlaneEncoder::StressBlock(int x, int y, int theme, int theme_value, BlockCh
       if (c.cost >= 1e300) TryMotion(ctx_, src, pred, mx, my, c);
       break;
     case kTypeInter:
-      TryInter(ctx_, src, pred, mx, my, static_cast<int>(rng() % 16), c);
+      TryInter(ctx_, src, pred, mx, my, static_cast<int>(rng() % 16), 1e300, c);
       break;
     case kTypeIntra:
-      TryIntra(ctx_, src, static_cast<int>(rng() % 16), target, c);
+      TryIntra(ctx_, src, static_cast<int>(rng() % 16), target, 1e300, c);
       break;
     case kTypeFill:
       TryFill(ctx_, src, target, c);
@@ -283,13 +291,13 @@ bool PlaneEncoder::StressScaled(int x, int y, int sub_type, BlockChoice& c) {
   c.scaled = true;
   switch (sub_type) {
     case kTypeRun:
-      if (!TryRun(ctx_, half, target, c)) {
+      if (!TryRun(ctx_, half, target, 1e300, c)) {
         // Too many colours for an exact run: halve the colour depth.
         for (uint8_t& v : half) v &= 0xC0;
-        if (!TryRun(ctx_, half, target, c)) return false;
+        if (!TryRun(ctx_, half, target, 1e300, c)) return false;
       }
       break;
-    case kTypeIntra: TryIntra(ctx_, half, static_cast<int>((*stress_)() % 16), target, c); break;
+    case kTypeIntra: TryIntra(ctx_, half, static_cast<int>((*stress_)() % 16), target, 1e300, c); break;
     case kTypeFill: TryFill(ctx_, half, target, c); break;
     case kTypePattern: TryPattern(ctx_, half, target, c); break;
     case kTypeRaw: TryRaw(ctx_, half, target, c); break;
@@ -397,6 +405,10 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
   stress_ = stress;
   stats_ = &stats;
   rate_.From(costs, job.old_revision);
+  const float weight = std::sqrt(job.lambda) * 0.7f;
+  for (int my = -15; my <= 15; ++my)
+    for (int mx = -15; mx <= 15; ++mx)
+      vector_penalty_[my + 15][mx + 15] = static_cast<uint32_t>(weight * rate_.Motion(mx, my));
   ctx_.rate = &rate_;
   ctx_.lambda = job.lambda;
   ctx_.old_revision = job.old_revision;

@@ -55,6 +55,9 @@ class PlaneEncoder {
   void Emit(const BlockChoice& c, RowValues& row, RowValues* lower);
   void Place(const BlockChoice& c, int x, int y);
 
+  uint32_t searched_[31][31] = {};  // SearchMotion's stamp per vector
+  uint32_t vector_penalty_[31][31] = {};  // the search's price of each vector's bits
+  uint32_t search_stamp_ = 0;
   PlaneJob job_;
   CandidateContext ctx_{};
   RateModel rate_{};

@@ -22,7 +22,7 @@ class SceneGenerator {
   static const char* Names();
 
  private:
-  void Texture(uint32_t seed, std::vector<uint8_t>& rgb) const;
+  void Texture(uint32_t seed, std::vector<uint8_t>& rgba) const;
 
   enum Part : uint32_t {
     kTexture = 1, kShapes = 2, kText = 4, kNoise = 8, kGradient = 16, kCut = 32, kPan = 64
@@ -30,7 +30,7 @@ class SceneGenerator {
   uint32_t parts_ = 0;
   uint32_t width_ = 0, height_ = 0, frame_count_ = 0;
   uint32_t tex_width_ = 0, tex_height_ = 0;
-  std::vector<uint8_t> texture_a_, texture_b_;  // RGB, tex_width_ x tex_height_
+  std::vector<uint8_t> texture_a_, texture_b_;  // RGBA (opaque), tex_width_ x tex_height_
   std::vector<uint8_t> rgba_;
 };
 

@@ -1,5 +1,5 @@
-// The vector SAD and squared error must equal the plain ones on random blocks
-// and on the extremes.
+// The vector SAD, squared errors and far-sample count must equal the plain
+// ones on random blocks and on the extremes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -24,6 +24,8 @@ TEST(BlockDistance, VectorEqualsPlain) {
     const uint8_t* c = plane.data() + round % 64;
     ASSERT_EQ(BlockSse(block, c), BlockSsePlain(block, c)) << "round " << round;
     ASSERT_EQ(ScaledSse(c + 300, block), ScaledSsePlain(c + 300, block)) << "round " << round;
+    uint32_t threshold = round < 3 ? round * 127 : rng() % 64;
+    ASSERT_EQ(CountFar(block, c, threshold), CountFarPlain(block, c, threshold)) << "round " << round;
     uint32_t n = rng() % 600;
     ASSERT_EQ(RowSse(c, c + 301, n), RowSsePlain(c, c + 301, n)) << "round " << round;
   }

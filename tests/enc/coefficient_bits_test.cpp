@@ -33,12 +33,15 @@ TEST(CoefficientBits, EqualsWriterCount) {
       ASSERT_EQ(CoefficientBits(value), counter.bits()) << "density " << c.density << " round " << round;
       // Changing one position of a count equals counting the changed block.
       CoefficientBitCount count(value);
+      for (int u = 1; u < 64; ++u)
+        ASSERT_EQ((count.Units() >> u) & 1, uint64_t{value[u] == 1 || value[u] == -1}) << "position " << u;
       int k = 1 + static_cast<int>(rng() % 63);
       value[k] = static_cast<int16_t>(rng() % 3 == 0 ? 0 : static_cast<int>(rng() % 7) - 3);
       count.Change(k, value[k]);
       counter.Reset();
       WriteCoefficients(counter, value);
       ASSERT_EQ(count.Bits(), counter.bits()) << "changed " << k << " density " << c.density << " round " << round;
+      ASSERT_EQ((count.Units() >> k) & 1, uint64_t{value[k] == 1 || value[k] == -1}) << "changed " << k;
     }
   }
 }
