@@ -8,6 +8,7 @@
 
 #include "enc/container_writer.h"
 #include "plane_builder.h"
+#include "video/transform_kernels.h"
 #include "video/video_decoder.h"
 
 namespace dova {
@@ -94,7 +95,7 @@ Sequence MakeSequence(uint32_t width, uint32_t height, int count) {
   return s;
 }
 
-void BM_DecodeSequence(benchmark::State& state) {
+void DecodeSequence(benchmark::State& state) {
   const Sequence s = MakeSequence(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)), 30);
   size_t frame_bytes = size_t{s.plane_width} * s.plane_height * 3 / 2;
   std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(frame_bytes), std::vector<uint8_t>(frame_bytes)};
@@ -115,7 +116,17 @@ void BM_DecodeSequence(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * s.frames.size()));
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
+
+void BM_DecodeSequence(benchmark::State& state) { DecodeSequence(state); }
 BENCHMARK(BM_DecodeSequence)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+// The same with the plain inverse transform, to see what the vector tiers give.
+void BM_DecodeSequencePlainTransform(benchmark::State& state) {
+  SetTransformCpuMask(0);
+  DecodeSequence(state);
+  SetTransformCpuMask(~0u);
+}
+BENCHMARK(BM_DecodeSequencePlainTransform)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dova
