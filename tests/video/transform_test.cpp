@@ -47,7 +47,8 @@ TEST(InverseTransform, DcOnlyBlocks) {
   std::mt19937 rng(7);
   for (int i = 0; i < 2000; ++i) {
     coefficients[0] = static_cast<int16_t>(rng());
-    const int32_t* factors = (i & 1 ? t.inter : t.intra)[rng() % 16];
+    const uint32_t q = rng() % 16;
+    const int32_t* factors = i & 1 ? t.inter[q] : t.intra[q];
     int32_t full[64];
     InverseTransform(coefficients, factors, full);
     for (int32_t v : full) ASSERT_EQ(v, DcOnlyOutput(coefficients[0], factors[0]));

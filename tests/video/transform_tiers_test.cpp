@@ -34,7 +34,9 @@ enum Kind { kRandomHuge, kRandomTable, kSparse, kDcOnly, kZero, kExtreme, kKinds
 Block MakeBlock(Kind kind, std::mt19937& rng) {
   Block b{};
   const QuantTables& t = GetQuantTables();
-  const int32_t* table = (rng() & 1 ? t.intra : t.inter)[rng() % 16];
+  const bool intra = rng() & 1;
+  const uint32_t q = rng() % 16;
+  const int32_t* table = intra ? t.intra[q] : t.inter[q];
   for (int i = 0; i < 64; ++i) {
     b.prediction[i] = static_cast<uint8_t>(rng());
     switch (kind) {
