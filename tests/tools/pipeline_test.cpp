@@ -57,7 +57,27 @@ class Pipeline : public ::testing::Test {
 };
 std::string* Pipeline::dir_ = nullptr;
 
-TEST_F(Pipeline, VerifyFindsNoDamage) { EXPECT_EQ(RunCommand(Tool("verify " + Movie())), 0); }
+// Reads what a command prints on standard output; sets *status to its exit code.
+std::string Output(const std::string& command, int* status) {
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  int s = pclose(p);
+  *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return out;
+}
+
+TEST_F(Pipeline, VerifyFindsNoDamageAndThePlainRoutinesAgree) {
+  int vector_status = -1, plain_status = -1;
+  std::string vector = Output(Tool("verify " + Movie()), &vector_status);
+  std::string plain = Output(Tool("verify " + Movie() + " --no-simd"), &plain_status);
+  EXPECT_EQ(vector_status, 0);
+  EXPECT_EQ(plain_status, 0);
+  EXPECT_NE(vector.find("track.0: "), std::string::npos) << vector;
+  EXPECT_EQ(vector, plain);
+}
 
 TEST_F(Pipeline, AudioGivesTheTrackForTheLengthOfThePicture) {
   std::string wav = *dir_ + "/out.wav";
@@ -102,13 +122,9 @@ TEST_F(Pipeline, PngWritesOneFilePerFrame) {
 }
 
 TEST_F(Pipeline, HeadlessPlayPrintsTheSummary) {
-  std::string command = Tool("play --headless " + Movie() + " /F") + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  EXPECT_EQ(pclose(p), 0);
+  int status = -1;
+  std::string out = Output(Tool("play --headless " + Movie() + " /F") + " 2>&1", &status);
+  EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("Total frames played: 6\nFrame rate played: As fast as possible\n"), std::string::npos) << out;
 }
 

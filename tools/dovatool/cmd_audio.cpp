@@ -14,7 +14,7 @@ namespace dova::tool {
 namespace {
 
 const char kUsage[] =
-    "Usage: dovatool audio MOVIE OUT.wav [--track ID]\n"
+    "Usage: dovatool audio MOVIE OUT.wav [--track ID] [--no-simd]\n"
     "Writes the PCM a track decodes to (the first track with identifier ID, default 0)\n"
     "as a 16-bit WAV file; an 8-bit track is written as its 16-bit decoded samples.\n";
 
@@ -22,7 +22,8 @@ const char kUsage[] =
 
 int RunAudio(int argc, char** argv) {
   Arguments args;
-  if (!ParseArguments(argc, argv, {"--track"}, {"--help"}, &args)) return 2;
+  if (!ParseArguments(argc, argv, {"--track"}, {"--no-simd", "--help"}, &args)) return 2;
+  ApplyNoSimd(args);
   if (args.Has("--help")) return std::fputs(kUsage, stdout), 0;
   if (args.positional.size() != 2) return std::fputs(kUsage, stderr), 2;
   uint32_t id = 0;

@@ -12,7 +12,7 @@ namespace dova::tool {
 namespace {
 
 const char kUsage[] =
-    "Usage: dovatool frames MOVIE OUT.y4m [--alpha OUT_A.y4m] [--first N] [--count N]\n"
+    "Usage: dovatool frames MOVIE OUT.y4m [--alpha OUT_A.y4m] [--first N] [--count N] [--no-simd]\n"
     "Writes the decoded planes of each frame at the coded size as Y4M 4:2:0 (U is the\n"
     "blue-difference plane); --alpha writes the alpha plane as a second, monochrome Y4M.\n";
 
@@ -30,7 +30,8 @@ void WriteFlat(FILE* f, uint8_t value, uint32_t count) {
 
 int RunFrames(int argc, char** argv) {
   Arguments args;
-  if (!ParseArguments(argc, argv, {"--alpha", "--first", "--count"}, {"--help"}, &args)) return 2;
+  if (!ParseArguments(argc, argv, {"--alpha", "--first", "--count"}, {"--no-simd", "--help"}, &args)) return 2;
+  ApplyNoSimd(args);
   if (args.Has("--help")) return std::fputs(kUsage, stdout), 0;
   if (args.positional.size() != 2) return std::fputs(kUsage, stderr), 2;
   uint32_t first = 1, count = 0xFFFFFFFFu;

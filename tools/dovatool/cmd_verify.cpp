@@ -14,10 +14,10 @@ namespace dova::tool {
 namespace {
 
 const char kUsage[] =
-    "Usage: dovatool verify MOVIE\n"
+    "Usage: dovatool verify MOVIE [--no-simd]\n"
     "Decodes every frame and every audio packet, prints a line for each damaged one and\n"
     "then MD5s of the decoded planes and of each track's PCM. Exit code 1 when anything\n"
-    "was damaged.\n";
+    "was damaged. --no-simd decodes with the plain routines only (same MD5s expected).\n";
 
 struct TrackCheck {
   AudioDecoder* decoder = nullptr;
@@ -34,7 +34,8 @@ void HashPlane(Md5& md5, const uint8_t* plane, uint32_t stride, uint32_t width, 
 
 int RunVerify(int argc, char** argv) {
   Arguments args;
-  if (!ParseArguments(argc, argv, {}, {"--help"}, &args)) return 2;
+  if (!ParseArguments(argc, argv, {}, {"--no-simd", "--help"}, &args)) return 2;
+  ApplyNoSimd(args);
   if (args.Has("--help")) return std::fputs(kUsage, stdout), 0;
   if (args.positional.size() != 1) return std::fputs(kUsage, stderr), 2;
   Movie* m = OpenForTool(args.positional[0], kDecodeAlpha);

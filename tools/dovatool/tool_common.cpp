@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/audio_kernels.h"
 #include "blit/convert.h"
 #include "core/error_text.h"
 #include "core/open_movie.h"
+#include "video/transform_kernels.h"
 
 namespace dova::tool {
 
@@ -176,8 +178,15 @@ bool ConversionRequest(const Arguments& args, uint32_t* request) {
   }
   *request = mode << kScalingModeShift;
   if (args.Has("--gray")) *request |= kGrayscale;
-  if (args.Has("--no-simd")) SetForcePlainConversion(true);
+  ApplyNoSimd(args);
   return true;
+}
+
+void ApplyNoSimd(const Arguments& args) {
+  if (!args.Has("--no-simd")) return;
+  SetForcePlainConversion(true);
+  SetTransformCpuMask(0);
+  SetAudioCpuMask(0);
 }
 
 }  // namespace dova::tool

@@ -48,6 +48,11 @@ bool WritePng(const std::string& path, const uint8_t* rgba, uint32_t width, uint
 // --no-simd switches the vector paths off process-wide.
 bool ConversionRequest(const Arguments& args, uint32_t* request);
 
+// With --no-simd: the plain routines everywhere (video transform, sound
+// decoding, pixel conversion), so their output can be compared with the
+// vector paths'.
+void ApplyNoSimd(const Arguments& args);
+
 }  // namespace dova::tool
 
 namespace dova::tool {
