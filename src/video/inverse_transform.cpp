@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "blit/simd/kernels.h"
 #include "video/transform_butterfly.h"
 #include "video/transform_kernels.h"
 
@@ -80,11 +79,21 @@ struct TierTables {
   }
 };
 
+uint32_t DetectedFlags() {
+  uint32_t flags = 0;
+#if defined(DOVA_VIDEO_SIMD)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("sse2")) flags |= kTransformCpuSse2;
+  if (__builtin_cpu_supports("avx2")) flags |= kTransformCpuAvx2;
+#endif
+  return flags;
+}
+
 const TransformKernels* Select(uint32_t mask) {
   static const TierTables tables;
-  uint32_t flags = DetectedCpuFlags() & mask;
-  if (!(flags & kCpuSse2)) return &tables.plain;
-  return flags & kCpuAvx2 ? &tables.avx2 : &tables.sse2;
+  uint32_t flags = TransformCpuFlags() & mask;
+  if (!(flags & kTransformCpuSse2)) return &tables.plain;
+  return flags & kTransformCpuAvx2 ? &tables.avx2 : &tables.sse2;
 }
 
 std::atomic<const TransformKernels*> g_kernels{nullptr};
@@ -100,6 +109,11 @@ const TransformKernels& Kernels() {
 }
 
 }  // namespace
+
+uint32_t TransformCpuFlags() {
+  static const uint32_t detected = DetectedFlags();
+  return detected;
+}
 
 void FillPlainTransformKernels(TransformKernels& k) {
   k.transform = TransformPlain;

@@ -16,8 +16,14 @@ struct TransformKernels {
                      uint32_t rows);
 };
 
-// Limits the tiers used (kCpuSse2, kCpuAvx2 of the processor detection;
-// 0 forces the plain routines) and chooses the table again.
+// Processor tiers the transform has vector routines for.
+inline constexpr uint32_t kTransformCpuSse2 = 1u << 0;
+inline constexpr uint32_t kTransformCpuAvx2 = 1u << 1;
+
+// The tiers this processor has (detected once, whatever the mask).
+uint32_t TransformCpuFlags();
+// Limits the tiers used (0 forces the plain routines) and chooses the
+// table again.
 void SetTransformCpuMask(uint32_t mask);
 
 // The tiers, for tests and for the table fill. A tier the build lacks leaves
