@@ -7,12 +7,14 @@
 #include <type_traits>
 
 #include "enc/bit_log.h"
+#include "video/coefficients.h"
 
 namespace dova {
 
 namespace coefficient_writer_detail {
 
-enum Kind : uint8_t { kDead, kSingle, kQuad, kGroup16, kQuadThenGroup16 };
+// The group kinds of the reader, and one more for an entry already coded.
+inline constexpr uint8_t kDead = kQuadThenGroup16 + 1;
 
 struct Entry {
   uint8_t offset;
@@ -45,7 +47,7 @@ inline void PlaneMasks(const uint32_t mag[64], uint64_t masks[16]) {
 
 // The positions an entry covers.
 inline uint64_t Cover(const Entry& e) {
-  static constexpr int kCount[5] = {0, 1, 4, 16, 20};
+  static constexpr int kCount[5] = {1, 4, 16, 20, 0};  // by kind, kDead last
   return ((uint64_t{1} << kCount[e.kind]) - 1) << e.offset;
 }
 
@@ -71,12 +73,7 @@ void WriteCoefficients(Sink& out, const int16_t value[64]) {
   out.PutBits(w, 4);
   if (w == 0) return;
   GroupList list;
-  list.Append(4, kQuadThenGroup16);
-  list.Append(24, kQuadThenGroup16);
-  list.Append(44, kQuadThenGroup16);
-  list.Append(1, kSingle);
-  list.Append(2, kSingle);
-  list.Append(3, kSingle);
+  for (GroupStart g : kCoefficientGroups) list.Append(g.offset, g.kind);
   auto code_now = [&](int k, uint32_t p, uint32_t m) {
     out.PutBits(mag[k] - m, p);
     out.PutBit(value[k] < 0 ? 1 : 0);
@@ -157,10 +154,7 @@ int ResidueBits(Sink& out, const int8_t value[64], int stop_after, uint32_t* bit
   while (w < 6 && (largest >> (w + 1)) != 0) ++w;
   out.PutBits(w, 3);
   GroupList list;
-  list.Append(4, kQuadThenGroup16);
-  list.Append(24, kQuadThenGroup16);
-  list.Append(44, kQuadThenGroup16);
-  list.Append(0, kQuad);
+  for (GroupStart g : kResidueGroups) list.Append(g.offset, g.kind);
   uint8_t significant[64];
   int significant_count = 0;
   int events = 0, last_useful = -1;

@@ -7,8 +7,6 @@
 namespace dova {
 namespace {
 
-enum GroupKind : uint8_t { kSingle, kQuad, kGroup16, kQuadThenGroup16 };
-
 struct GroupEntry {
   uint8_t offset;  // first coding index covered
   uint8_t kind;
@@ -87,12 +85,7 @@ bool DecodeCoefficients(BitReader& reader, int16_t dc, int16_t coefficients[64])
     return false;
   }
   GroupList list;
-  list.Append(4, kQuadThenGroup16);
-  list.Append(24, kQuadThenGroup16);
-  list.Append(44, kQuadThenGroup16);
-  list.Append(1, kSingle);
-  list.Append(2, kSingle);
-  list.Append(3, kSingle);
+  for (GroupStart g : kCoefficientGroups) list.Append(g.offset, g.kind);
   bool any = false;
   for (uint32_t p = planes; p-- > 0;) {
     uint32_t magnitude_bit = uint32_t{1} << p;
@@ -121,10 +114,7 @@ void DecodeResidue(BitReader& reader, uint32_t limit, uint8_t prediction[64]) {
   uint32_t w = ReadBits(r, 3);
   int8_t m = static_cast<int8_t>(static_cast<uint8_t>(1u << w));
   GroupList list;
-  list.Append(4, kQuadThenGroup16);
-  list.Append(24, kQuadThenGroup16);
-  list.Append(44, kQuadThenGroup16);
-  list.Append(0, kQuad);
+  for (GroupStart g : kResidueGroups) list.Append(g.offset, g.kind);
   bool running = true;
   for (uint32_t plane = 0; plane <= w && running; ++plane, m = static_cast<int8_t>(m >> 1)) {
     uint8_t step = static_cast<uint8_t>(m);

@@ -8,6 +8,23 @@
 
 namespace dova {
 
+// The kinds of position group in the coders' list: one position, four, a
+// group of sixteen (split into four quads), and a quad followed by the
+// sixteen positions after it.
+enum GroupKind : uint8_t { kSingle, kQuad, kGroup16, kQuadThenGroup16 };
+
+// A group a block's list starts with: its first coding index and its kind.
+// The coders that write and read the bits start from these same lists.
+struct GroupStart {
+  uint8_t offset;
+  GroupKind kind;
+};
+inline constexpr GroupStart kCoefficientGroups[] = {{4, kQuadThenGroup16}, {24, kQuadThenGroup16},
+                                                    {44, kQuadThenGroup16}, {1, kSingle},
+                                                    {2, kSingle},           {3, kSingle}};
+inline constexpr GroupStart kResidueGroups[] = {
+    {4, kQuadThenGroup16}, {24, kQuadThenGroup16}, {44, kQuadThenGroup16}, {0, kQuad}};
+
 // Reads the 63 AC coefficients of a block; coefficients receives the block in
 // raster order with dc at position 0. Returns whether any AC coefficient is
 // non-zero.
