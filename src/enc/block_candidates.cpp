@@ -39,9 +39,18 @@ uint32_t BlockTarget::Sse(const uint8_t recon[64]) const {
   return scaled ? ScaledSse(samples, recon) : BlockSse(samples, recon);
 }
 
+namespace {
+constexpr float kContinuedTypeBits = 0.4f;
+constexpr float kBrokenRunBits = 1.0f;
+}  // namespace
+
 float CandidateContext::TypeBits(const BlockChoice& c) const {
   if (c.scaled) return 2 * rate->type[kTypeScaled] + rate->scaled[c.type];
-  return rate->type[c.type];
+  // Types are sent as runs (a value, then repeat symbols), so continuing the
+  // type of the block to the left costs a fraction of a bit and breaking a
+  // run costs the new value and, later, the restart of the old one.
+  if (c.type == previous_type) return kContinuedTypeBits;
+  return rate->type[c.type] + kBrokenRunBits;
 }
 
 float DcBits(int32_t value, int32_t previous) {

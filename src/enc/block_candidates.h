@@ -32,8 +32,9 @@ struct CandidateContext {
   bool old_revision;
   int16_t last_intra_dc;
   int16_t last_inter_dc;
-  // Bits of the block's type entries: the plain type, or for scaled areas
-  // the two type entries plus the sub-type.
+  int previous_type = -1;  // type of the block to the left in the same row, or -1
+  // Bits of the block's type entries: the plain type (cheap when it continues
+  // previous_type), or for scaled areas the two type entries plus the sub-type.
   float TypeBits(const BlockChoice& c) const;
   uint8_t Colour(int v) const {
     v = v < 0 ? 0 : v > 255 ? 255 : v;

@@ -1,8 +1,13 @@
 #include "enc/plane_encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "enc/block_sad.h"
 #include "enc/coefficient_writer.h"
@@ -14,6 +19,30 @@ namespace {
 // Themes of a stress row pair: every block of both rows alike, so that fills,
 // repeats and exhausted streams appear.
 enum Theme { kThemeNone, kThemeFill, kThemeCopy, kThemeMotion, kThemeRun, kThemeKeep, kThemeScaled, kThemeCount };
+
+// Totals of every 4x4 square of a plane: sums[y * width + x] covers
+// (x..x+3, y..y+3), for x and y up to the size less 4.
+void QuadSums(const uint8_t* plane, uint32_t stride, uint32_t width, uint32_t height, std::vector<uint32_t>& columns,
+              std::vector<uint16_t>& sums) {
+  sums.resize(size_t{width} * height + 8);  // the search reads up to 8 entries at once
+  columns.assign(width, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* add = plane + size_t{y} * stride;
+    for (uint32_t x = 0; x < width; ++x) columns[x] += add[x];
+    if (y >= 4) {
+      const uint8_t* drop = plane + size_t{y - 4} * stride;
+      for (uint32_t x = 0; x < width; ++x) columns[x] -= drop[x];
+    }
+    if (y < 3) continue;
+    uint16_t* out = sums.data() + size_t{y - 3} * width;
+    uint32_t sum = columns[0] + columns[1] + columns[2];
+    for (uint32_t x = 0; x + 3 < width; ++x) {
+      sum += columns[x + 3];
+      out[x] = static_cast<uint16_t>(sum);
+      sum -= columns[x];
+    }
+  }
+}
 
 }  // namespace
 
@@ -37,7 +66,10 @@ bool PlaneEncoder::MotionValid(int x, int y, int mx, int my) const {
 
 // Predictive search: the zero vector, the neighbours' and last frame's
 // vectors (and the luma vector for chroma), then a shrinking diamond around
-// the best, priced by SAD plus an estimate of the vector's bits.
+// the best, priced by SAD plus an estimate of the vector's bits. For luma
+// and alpha, where that leaves a sizeable distance, every other vector in
+// range follows: content kept by copy blocks lags behind a moving picture by
+// several frames' motion, which no neighbour's vector predicts.
 void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x, int& best_y) {
   const uint32_t columns = job_.width / 8;
   const uint32_t bx = static_cast<uint32_t>(x) / 8, by = static_cast<uint32_t>(y) / 8;
@@ -80,6 +112,53 @@ void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x
       test(cx, cy - step);
       moved = best_x != cx || best_y != cy;
     }
+  }
+  if (job_.hints || best < exhaustive_from_) return;
+  // Vectors whose distance provably exceeds the best are skipped: the sum of
+  // the four 4x4 quadrants' differences of totals is a lower bound of the SAD.
+  uint32_t quads[4];
+  for (int q = 0; q < 4; ++q) {
+    uint32_t sum = 0;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) sum += src[((q >> 1) * 4 + r) * 8 + (q & 1) * 4 + c];
+    quads[q] = sum;
+  }
+  const int lo_y = std::max(-15, -y), hi_y = std::min(15, static_cast<int>(job_.height) - 8 - y);
+  const int lo_x = std::max(-15, -x), hi_x = std::min(15, static_cast<int>(job_.width) - 8 - x);
+  const size_t sw = job_.width;
+  for (int my = lo_y; my <= hi_y; ++my) {
+    const uint16_t* row = quad_sums_.data() + size_t(y + my) * sw + x;
+    const uint16_t* penalties = vector_penalty16_[my + 15] + 15;
+#if defined(__SSE2__)
+    // Eight vectors at a time, in saturating 16-bit lanes.
+    auto load = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto distance = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); };
+    const __m128i q0 = _mm_set1_epi16(static_cast<int16_t>(quads[0])), q1 = _mm_set1_epi16(static_cast<int16_t>(quads[1]));
+    const __m128i q2 = _mm_set1_epi16(static_cast<int16_t>(quads[2])), q3 = _mm_set1_epi16(static_cast<int16_t>(quads[3]));
+    for (int mx = lo_x; mx <= hi_x; mx += 8) {
+      const uint16_t* at = row + mx;
+      __m128i bound = _mm_adds_epu16(distance(q0, load(at)), distance(q1, load(at + 4)));
+      bound = _mm_adds_epu16(bound, _mm_adds_epu16(distance(q2, load(at + 4 * sw)), distance(q3, load(at + 4 * sw + 4))));
+      bound = _mm_adds_epu16(bound, load(penalties + mx));
+      const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(std::min<uint32_t>(best, 0xFFFF)));
+      // Lanes whose bound lies below the best (one bit per lane), in range.
+      uint32_t below = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(limit, bound), _mm_setzero_si128())));
+      below = ~below & 0xAAAAu;
+      if (hi_x - mx < 7) below &= (2u << (2 * (hi_x - mx) + 1)) - 1;
+      while (below) {
+        int lane = __builtin_ctz(below) / 2;
+        below &= below - 1;
+        test(mx + lane, my);
+      }
+    }
+#else
+    for (int mx = lo_x; mx <= hi_x; ++mx) {
+      const uint16_t* at = row + mx;
+      int bound = std::abs(int(quads[0]) - at[0]) + std::abs(int(quads[1]) - at[4]) +
+                  std::abs(int(quads[2]) - at[4 * sw]) + std::abs(int(quads[3]) - at[4 * sw + 4]);
+      if (penalties[mx] + static_cast<uint32_t>(bound) < best) test(mx, my);
+    }
+#endif
   }
 }
 
@@ -409,6 +488,14 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
   for (int my = -15; my <= 15; ++my)
     for (int mx = -15; mx <= 15; ++mx)
       vector_penalty_[my + 15][mx + 15] = static_cast<uint32_t>(weight * rate_.Motion(mx, my));
+  for (int my = 0; my < 31; ++my) {
+    for (int mx = 0; mx < 31; ++mx)
+      vector_penalty16_[my][mx] = static_cast<uint16_t>(std::min<uint32_t>(vector_penalty_[my][mx], 0xFFFF));
+    std::fill(vector_penalty16_[my] + 31, vector_penalty16_[my] + 40, uint16_t{0xFFFF});
+  }
+  // Where the diamond's best is this good, a better vector cannot change much.
+  exhaustive_from_ = static_cast<uint32_t>(24 * std::sqrt(job.lambda));
+  if (!job.key && !job.hints) QuadSums(job.reference, job.stride, job.width, job.height, column_sums_, quad_sums_);
   ctx_.rate = &rate_;
   ctx_.lambda = job.lambda;
   ctx_.old_revision = job.old_revision;
@@ -423,6 +510,7 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
     rows_[0].Clear();
     rows_[1].Clear();
     int theme = kThemeNone, theme_value = 0;
+    int row_type[2] = {-1, -1};  // the last type of each block row, for the type runs
     if (stress_ && (*stress_)() % 3 == 0) {
       theme = 1 + static_cast<int>((*stress_)() % (kThemeCount - 1));
       if (job.key && (theme == kThemeCopy || theme == kThemeMotion)) theme = kThemeFill;
@@ -445,10 +533,12 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
       for (int dy = 0; dy < (pair ? 16 : 8); dy += 8)
         for (int dx = 0; dx < (wide ? 16 : 8); dx += 8) {
           BlockChoice& c = area[n++];
-          if (stress_)
+          if (stress_) {
             StressBlock(x + dx, y + dy, theme == kThemeScaled ? kThemeNone : theme, theme_value, c);
-          else
+          } else {
+            ctx_.previous_type = dx ? area[n - 2].type : row_type[dy / 8];
             DecideBlock(x + dx, y + dy, c);
+          }
         }
       bool use_scaled = false;
       if (pair && wide) {
@@ -462,6 +552,7 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
         }
       }
       if (use_scaled) {
+        row_type[0] = row_type[1] = kTypeScaled;
         Emit(scaled, rows_[0], &rows_[1]);
         Place(scaled, x, y);
         stats.blocks[kTypeScaled] += 4;
@@ -477,6 +568,7 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
         for (int dx = 0; dx < (wide ? 16 : 8); dx += 8) {
           const BlockChoice& c = area[n++];
           Emit(c, rows_[dy / 8], nullptr);
+          row_type[dy / 8] = c.type;
           Place(c, x + dx, y + dy);
           bool moves = c.type == kTypeMotion || c.type == kTypeResidue || c.type == kTypeInter;
           uint32_t at = ((y + dy) / 8 * columns + (x + dx) / 8) * 2;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "enc/bit_writer.h"
 #include "enc/block_candidates.h"
@@ -57,7 +58,11 @@ class PlaneEncoder {
 
   uint32_t searched_[31][31] = {};  // SearchMotion's stamp per vector
   uint32_t vector_penalty_[31][31] = {};  // the search's price of each vector's bits
+  uint16_t vector_penalty16_[31][40] = {};  // the same capped at 16 bits, rows padded for 8-lane reads
+  uint32_t exhaustive_from_ = 0;  // the distance from which the search tries every vector
   uint32_t search_stamp_ = 0;
+  std::vector<uint16_t> quad_sums_;  // 4x4 totals of the reference at every position
+  std::vector<uint32_t> column_sums_;
   PlaneJob job_;
   CandidateContext ctx_{};
   RateModel rate_{};

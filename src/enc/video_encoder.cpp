@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kQuantScale[16] = {1, 4.0f / 3, 5.0f / 3, 2, 8.0f / 3, 3.5f, 4, 5, 6, 8, 12, 17, 22, 28, 34, 44};
 constexpr float kLambdaPerStep = 0.4f;
+constexpr float kKeyQualityBoost = 8;
 // Chroma is coded a little coarser than luma: its errors show less.
 constexpr float kChromaStep = 1.25f;
 // Bit-rate control: a frame's size roughly doubles every 11 to 16 quality
@@ -141,6 +142,9 @@ void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t*
   job.key = key;
   job.old_revision = settings_.revision != 'i';
   job.allow_keep = settings_.stress && !key && stats_.frames >= 2;
+  // Every frame up to the next key frame predicts from a key frame, so one
+  // followed by others is worth a finer quantiser.
+  if (key && settings_.keyint != 1) quality += kKeyQualityBoost;
   float step = StepOf(quality);
   if (p.cost_kind == 1) step *= kChromaStep;
   job.q = BaseQuantiser(step);
