@@ -29,6 +29,8 @@ const char kHelp[] =
     "  --frames N         frames to encode (generated scenes: default 60; inputs: all)\n"
     "  --quality Q        constant quality 0..100 (default 60; higher is better)\n"
     "  --bitrate B        bits per second held over every second (suffix k or M)\n"
+    "  --rate-window S    hold --bitrate over every S seconds instead (default 1);\n"
+    "                     longer windows let hard scenes borrow from easy ones\n"
     "  --rate N[/D]       frame rate (default: from the Y4M header, else 30)\n"
     "  --keyint N         a key frame at least every N frames (default 150; 0: first only)\n"
     "  --no-scene-cuts    no extra key frames at scene cuts\n"
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
       if (*end || settings.quality < 0 || settings.quality > 100) return Fail("--quality needs 0..100");
     } else if (a == "--bitrate") {
       if (!(v = value()) || !ParseBitrate(v, settings.bitrate)) return Fail("--bitrate needs bits per second");
+    } else if (a == "--rate-window") {
+      if (!(v = value()) || !ParseUnsigned(v, settings.rate_window) || settings.rate_window == 0 ||
+          settings.rate_window > 3600)
+        return Fail("--rate-window needs seconds, 1..3600");
     } else if (a == "--rate") {
       if (!(v = value()) || !(dova::ParseRatio(v, '/', settings.rate_numerator, settings.rate_denominator) ||
                               dova::ParseRatio(v, ':', settings.rate_numerator, settings.rate_denominator)))

@@ -63,7 +63,7 @@ double EncodeStats::Psnr(int plane) const {
 bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || width > 8192 || height > 8192) return false;
   if (settings.revision < 'f' || settings.revision > 'i' || settings.scale_mode > 6) return false;
-  if (settings.rate_numerator == 0 || settings.rate_denominator == 0) return false;
+  if (settings.rate_numerator == 0 || settings.rate_denominator == 0 || settings.rate_window == 0) return false;
   settings_ = settings;
   width_ = width;
   height_ = height;
@@ -194,10 +194,11 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
   PadSource(picture);
   key = stats_.frames == 0 || (settings_.keyint != 0 && since_key_ + 1 >= settings_.keyint) ||
         (settings_.scene_cuts && SceneCut(picture));
-  const uint32_t k = std::max<uint32_t>(
+  const uint64_t second = std::max<uint64_t>(
       1, (settings_.rate_numerator + settings_.rate_denominator / 2) / settings_.rate_denominator);
+  const uint64_t k = second * settings_.rate_window;  // frames of a window
   float quality = settings_.bitrate ? quality_ : settings_.quality;
-  // Under a bit rate a frame that would overfill its second is coded again,
+  // Under a bit rate a frame that would overfill its window is coded again,
   // coarser; the state it changed is put back first.
   if (settings_.bitrate) {
     std::copy(costs_, costs_ + 3, saved_costs_);

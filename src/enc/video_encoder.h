@@ -15,7 +15,8 @@ struct EncoderSettings {
   char revision = 'i';            // 'f', 'g', 'h' or 'i'
   float quality = 60;             // 0 (smallest) to 100 (best); the start point under a bit rate,
                                   // which may then go up to 130
-  uint32_t bitrate = 0;           // bits per second held over every second of frames; 0: constant quality
+  uint32_t bitrate = 0;           // bits per second held over every window of frames; 0: constant quality
+  uint32_t rate_window = 1;       // the window's length in seconds
   uint32_t rate_numerator = 30;   // frames per second = numerator / denominator
   uint32_t rate_denominator = 1;
   uint32_t keyint = 150;          // a key frame at least every keyint frames (0: only the first)

@@ -1,6 +1,7 @@
-// Under a bit rate every run of one second of frames must stay within the
-// rate, and the movie must come close to it, or report that the top of the
-// quality scale (above 100) stays below it.
+// Under a bit rate every run of frames as long as the rate window (one
+// second unless asked otherwise) must stay within the rate, and the movie
+// must come close to it, or report that the top of the quality scale (above
+// 100) stays below it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,9 +17,12 @@ TEST(RateControl, WindowsHoldTheRateAndReachIt) {
     const char* scene;
     uint32_t bitrate;
     uint32_t keyint;
-    bool tops_out;  // beyond what the top quality spends on the scene
-  } cases[] = {{"mix", 300000, 150, false},  {"mix", 500000, 20, false},     {"pan", 150000, 150, false},
-               {"gradient", 40000, 150, false}, {"gradient", 800000, 150, true}};
+    uint32_t window;  // seconds
+    bool tops_out;    // beyond what the top quality spends on the scene
+  } cases[] = {{"mix", 300000, 150, 1, false},     {"mix", 500000, 20, 1, false},
+               {"pan", 150000, 150, 1, false},     {"gradient", 40000, 150, 1, false},
+               {"gradient", 800000, 150, 1, true}, {"mix", 300000, 150, 3, false},
+               {"pan", 100000, 150, 2, false}};
   constexpr uint32_t kFps = 10, kFrames = 40;
   for (const Case& c : cases) {
     SceneGenerator generator;
@@ -27,6 +31,7 @@ TEST(RateControl, WindowsHoldTheRateAndReachIt) {
     s.bitrate = c.bitrate;
     s.rate_numerator = kFps;
     s.keyint = c.keyint;
+    s.rate_window = c.window;
     VideoEncoder encoder;
     ASSERT_TRUE(encoder.Open(s, 160, 120));
     Picture picture;
@@ -38,13 +43,13 @@ TEST(RateControl, WindowsHoldTheRateAndReachIt) {
       encoder.EncodeFrame(picture, video, key);
       sizes.push_back(video.size());
     }
-    const size_t budget = c.bitrate / 8;  // bytes of kFps frames
+    const size_t span = kFps * c.window, budget = size_t{c.bitrate} / 8 * c.window;  // frames, bytes
     size_t total = 0;
     for (size_t n = 0; n < sizes.size(); ++n) {
       total += sizes[n];
       size_t window = 0;
-      for (size_t i = n + 1 >= kFps ? n + 1 - kFps : 0; i <= n; ++i) window += sizes[i];
-      EXPECT_LE(window, budget) << c.scene << " " << c.bitrate << ": second ending at frame " << n;
+      for (size_t i = n + 1 >= span ? n + 1 - span : 0; i <= n; ++i) window += sizes[i];
+      EXPECT_LE(window, budget) << c.scene << " " << c.bitrate << ": window ending at frame " << n;
     }
     double rate = total * 8.0 * kFps / kFrames;
     if (c.tops_out) {

@@ -131,6 +131,7 @@ TEST_F(Pipeline, HeadlessPlayPrintsTheSummary) {
 TEST_F(Pipeline, BadInputsFailWithAMessage) {
   EXPECT_EQ(RunCommand(std::string(DOVAENC) + " /nonexistent.y4m " + *dir_ + "/x.dov"), 1);
   EXPECT_EQ(RunCommand(std::string(DOVAENC) + " --generate shapes --audio /nonexistent.wav " + *dir_ + "/x.dov"), 1);
+  EXPECT_EQ(RunCommand(std::string(DOVAENC) + " --generate shapes --bitrate 100k --rate-window 0 " + *dir_ + "/x.dov"), 1);
   EXPECT_EQ(RunCommand(Tool("surface " + Movie() + " " + *dir_ + "/x.raw --format 16")), 2);
 }
 
