@@ -2,7 +2,8 @@
 # Side-by-side compression check: dovaenc against the Theora encoder
 # (libtheora-bin) and VP8 (vpx-tools) at 1, 2 and 4 Mbit/s on a 640x480 clip
 # made from photographs (mate-backgrounds), reporting kbit/s and PSNR-Y, and
-# dova once more at the rate the Theora encoder really reached ("dova@t").
+# dova once more at the rate the Theora encoder really reached ("dova@t"),
+# also holding that rate over the whole clip as Theora does ("dova@t/avg").
 # Usage: bench/compare-encoders.sh [RATES_KBIT...]   (default 1000 2000 4000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +42,12 @@ for rate in "${rates[@]}"; do
   summary=$("$build/tools/dovaenc" --quiet --bitrate "$(printf "%.0f" "$reached")k" "$work/clip.y4m" "$work/out.dov")
   psnr=$(sed -n 's/^PSNR: Y \([0-9.]*\).*/\1/p' <<<"$summary")
   printf "%-8s %-10s %12s %8s %10s\n" "$rate" "dova@t" "$(kbits "$work/out.dov")" "$psnr" -
+  # The Theora encoder holds only its average; dova's window over the whole
+  # clip does the same.
+  summary=$("$build/tools/dovaenc" --quiet --bitrate "$(printf "%.0f" "$reached")k" --rate-window "$seconds" \
+    "$work/clip.y4m" "$work/out.dov")
+  psnr=$(sed -n 's/^PSNR: Y \([0-9.]*\).*/\1/p' <<<"$summary")
+  printf "%-8s %-10s %12s %8s %10s\n" "$rate" "dova@t/avg" "$(kbits "$work/out.dov")" "$psnr" -
 
   start=$(date +%s.%N)
   vpxenc --quiet --codec=vp8 --target-bitrate="$rate" --good --cpu-used=4 -o "$work/v.ivf" "$work/clip.y4m" 2>/dev/null

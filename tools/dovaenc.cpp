@@ -31,6 +31,8 @@ const char kHelp[] =
     "  --bitrate B        bits per second held over every second (suffix k or M)\n"
     "  --rate-window S    hold --bitrate over every S seconds instead (default 1);\n"
     "                     longer windows let hard scenes borrow from easy ones\n"
+    "  --one-pass         no first pass for a --rate-window above 1 (the first pass plans\n"
+    "                     every frame's quality; standard input always has one pass)\n"
     "  --rate N[/D]       frame rate (default: from the Y4M header, else 30)\n"
     "  --keyint N         a key frame at least every N frames (default 150; 0: first only)\n"
     "  --no-scene-cuts    no extra key frames at scene cuts\n"
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
   dova::EncoderSettings settings;
   std::string scene, input, output;
   uint32_t width = 320, height = 240, frame_limit = 0;
-  bool rate_given = false, quiet = false;
+  bool rate_given = false, quiet = false, one_pass = false;
   std::vector<AudioRequest> audio;
   uint32_t audio_bitrate = 128000;
   for (int i = 1; i < argc; ++i) {
@@ -138,9 +140,10 @@ int main(int argc, char** argv) {
     } else if (a == "--bitrate") {
       if (!(v = value()) || !ParseBitrate(v, settings.bitrate)) return Fail("--bitrate needs bits per second");
     } else if (a == "--rate-window") {
-      if (!(v = value()) || !ParseUnsigned(v, settings.rate_window) || settings.rate_window == 0 ||
-          settings.rate_window > 3600)
-        return Fail("--rate-window needs seconds, 1..3600");
+      char* end = nullptr;
+      if (!(v = value()) || (settings.rate_window = std::strtod(v, &end), *end != '\0') ||
+          !(settings.rate_window > 0 && settings.rate_window <= 3600))
+        return Fail("--rate-window needs seconds, up to 3600");
     } else if (a == "--rate") {
       if (!(v = value()) || !(dova::ParseRatio(v, '/', settings.rate_numerator, settings.rate_denominator) ||
                               dova::ParseRatio(v, ':', settings.rate_numerator, settings.rate_denominator)))
@@ -171,6 +174,8 @@ int main(int argc, char** argv) {
       if (!(v = value()) || !ParseBitrate(v, audio_bitrate)) return Fail("--audio-bitrate needs bits per second");
     } else if (a == "--quiet") {
       quiet = true;
+    } else if (a == "--one-pass") {
+      one_pass = true;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       return Fail("unknown option " + a + " (see --help)");
     } else if (input.empty() && scene.empty()) {
@@ -228,37 +233,61 @@ int main(int argc, char** argv) {
   auto last_report = start;
   double encode_seconds = 0;  // the encoder alone, without reading or generating pictures
   double fps_rate = double(settings.rate_numerator) / settings.rate_denominator;
-  for (uint32_t n = 0; frame_limit == 0 || n < frame_limit; ++n) {
-    bool ok;
-    std::string error;
+  // Reads picture n into `picture`: 1, or 0 at the end, or -1 with error set.
+  auto read = [&](uint32_t n, std::string& error) {
+    if (frame_limit != 0 && n >= frame_limit) return 0;
     if (kind == kScene) {
       generator.Render(n, settings.alpha, picture);
-      ok = true;
-    } else if (kind == kPng) {
-      ok = png.ReadFrame(picture);
-      error = png.error();
-    } else {
-      ok = y4m.ReadFrame(picture);
-      error = y4m.error();
+      return 1;
     }
-    if (!ok) {
-      if (!error.empty()) return Fail(error);
-      break;
+    bool ok = kind == kPng ? png.ReadFrame(picture) : y4m.ReadFrame(picture);
+    error = kind == kPng ? png.error() : y4m.error();
+    return ok ? 1 : error.empty() ? 0 : -1;
+  };
+  auto progress = [&](const char* pass, const dova::EncodeStats& s) {
+    auto now = std::chrono::steady_clock::now();
+    if (quiet || std::chrono::duration<double>(now - last_report).count() < 0.5) return;
+    last_report = now;
+    double seconds = std::chrono::duration<double>(now - start).count();
+    std::fprintf(stderr, "\r%sframe %u  %.1f fps  %.0f kbit/s   ", pass, s.frames, s.frames / seconds,
+                 s.bytes * 8.0 * fps_rate / s.frames / 1000.0);
+  };
+  // Under a bit rate held over windows longer than a second, a first pass at
+  // constant quality measures every frame, so that the frames' qualities can
+  // be planned against the windows (an input that can be read twice only):
+  // steering by the sizes as they come spends a long window like a short one.
+  if (settings.bitrate && settings.rate_window > 1 && !settings.stress && !one_pass && input != "-") {
+    dova::EncoderSettings first = settings;
+    first.bitrate = 0;
+    dova::VideoEncoder measure;
+    measure.Open(first, width, height);
+    std::vector<uint32_t> sizes;
+    for (uint32_t n = 0;; ++n) {
+      std::string error;
+      int got = read(n, error);
+      if (got < 0) return Fail(error);
+      if (got == 0) break;
+      bool key;
+      measure.EncodeFrame(picture, video, key);
+      sizes.push_back(static_cast<uint32_t>(video.size()));
+      progress("pass 1: ", measure.stats());
     }
+    encoder.PlanRate(sizes, first.quality);
+    bool reopened = kind == kScene || (kind == kPng ? png.Open(input, settings.alpha) : y4m.Open(input));
+    if (!reopened) return Fail(kind == kPng ? png.error() : y4m.error());
+  }
+  for (uint32_t n = 0;; ++n) {
+    std::string error;
+    int got = read(n, error);
+    if (got < 0) return Fail(error);
+    if (got == 0) break;
     bool key;
     auto before = std::chrono::steady_clock::now();
     encoder.EncodeFrame(picture, video, key);
     encode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     videos.push_back(video);
     keys.push_back(key);
-    auto now = std::chrono::steady_clock::now();
-    if (!quiet && std::chrono::duration<double>(now - last_report).count() >= 0.5) {
-      last_report = now;
-      double seconds = std::chrono::duration<double>(now - start).count();
-      const dova::EncodeStats& s = encoder.stats();
-      std::fprintf(stderr, "\rframe %u  %.1f fps  %.0f kbit/s   ", s.frames, s.frames / seconds,
-                   s.bytes * 8.0 * fps_rate / s.frames / 1000.0);
-    }
+    progress("", encoder.stats());
   }
   const dova::EncodeStats& s = encoder.stats();
   if (s.frames == 0) return Fail("no pictures in the input");

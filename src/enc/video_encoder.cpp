@@ -25,6 +25,10 @@ constexpr double kSizeSmoothing = 0.5;
 // finest and the decisions value bits ever less against error (up to about
 // four times the rate of quality 100 on photographs).
 constexpr double kBitrateQualityTop = 130;
+// A planned frame's size is taken to double every this many quality points
+// (measured on photographs and generated scenes: 16 to 18).
+constexpr double kPlanPointsPerDoubling = 16;
+constexpr double kPlanMostCorrection = 40;
 
 // The quantiser step (in pixel-domain DCT units) a quality stands for.
 float StepOf(float quality) { return std::pow(44.0f, (100.0f - quality) / 100.0f); }
@@ -63,7 +67,8 @@ double EncodeStats::Psnr(int plane) const {
 bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || width > 8192 || height > 8192) return false;
   if (settings.revision < 'f' || settings.revision > 'i' || settings.scale_mode > 6) return false;
-  if (settings.rate_numerator == 0 || settings.rate_denominator == 0 || settings.rate_window == 0) return false;
+  if (settings.rate_numerator == 0 || settings.rate_denominator == 0) return false;
+  if (!(settings.rate_window > 0 && settings.rate_window <= 3600)) return false;
   settings_ = settings;
   width_ = width;
   height_ = height;
@@ -95,6 +100,9 @@ bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_
   stats_ = EncodeStats{};
   recent_sizes_.clear();
   recent_keys_.clear();
+  recent_expected_.clear();
+  plan_ = RatePlan{};
+  plan_correction_ = 0;
   current_ = 0;
   return true;
 }
@@ -190,22 +198,78 @@ void VideoEncoder::EncodeAll(bool key, float quality, std::vector<uint8_t>& vide
   EncodePlane(c2, key, quality, target, reference, video);
 }
 
+uint64_t VideoEncoder::WindowFrames() const {
+  const double fps = double(settings_.rate_numerator) / settings_.rate_denominator;
+  return std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(fps * settings_.rate_window)));
+}
+
+uint64_t VideoEncoder::WindowBytes() const {
+  return uint64_t{settings_.bitrate} * WindowFrames() * settings_.rate_denominator /
+         (8ull * settings_.rate_numerator);
+}
+
+void VideoEncoder::PlanRate(const std::vector<uint32_t>& first_pass_sizes, float first_quality) {
+  plan_ = PlanQualities(first_pass_sizes, first_quality, kPlanPointsPerDoubling, WindowFrames(), WindowBytes(),
+                        static_cast<float>(kBitrateQualityTop));
+}
+
+// The quality a frame is first coded at.
+float VideoEncoder::StartQuality() const {
+  if (!settings_.bitrate) return settings_.quality;
+  if (stats_.frames >= plan_.quality.size()) return quality_;
+  return std::clamp(plan_.quality[stats_.frames] + plan_correction_, 0.0f, static_cast<float>(kBitrateQualityTop));
+}
+
+// After a planned frame: how far the sizes of the window's frames are from
+// what the plan expected at the qualities used gives the correction that
+// brings the next frames back to the plan.
+void VideoEncoder::FollowPlan(float quality) {
+  const size_t n = stats_.frames;
+  recent_expected_.push_back(plan_.planned_size[n] * std::exp2((quality - plan_.quality[n]) / kPlanPointsPerDoubling));
+  if (recent_expected_.size() > recent_sizes_.size()) recent_expected_.erase(recent_expected_.begin());
+  double actual = 0, expected = 0;
+  for (size_t i = 0; i < recent_expected_.size(); ++i) {
+    actual += recent_sizes_[recent_sizes_.size() - recent_expected_.size() + i];
+    expected += recent_expected_[i];
+  }
+  if (actual > 0 && expected > 0)
+    plan_correction_ = static_cast<float>(
+        std::clamp(-kPlanPointsPerDoubling * std::log2(actual / expected), -kPlanMostCorrection, kPlanMostCorrection));
+  stats_.quality_topped += plan_.quality[n] >= kBitrateQualityTop;
+}
+
+// Without a plan: the quality is steered slowly towards the frame budget,
+// by the running size of the frames between key frames (a key frame's size
+// says little about the frames that follow it). The frames share what the
+// key frames of the window leave of it.
+void VideoEncoder::SteerQuality(bool key, size_t bytes) {
+  if (key) return;
+  uint64_t key_bytes = 0;
+  for (size_t i = 0; i < recent_sizes_.size(); ++i)
+    if (recent_keys_[i]) key_bytes += recent_sizes_[i];
+  const uint64_t window_budget = WindowBytes();
+  double target = (double(window_budget) - double(std::min<uint64_t>(key_bytes, window_budget / 2))) / WindowFrames();
+  double size = std::max(1.0, double(bytes));
+  average_size_ = average_size_ > 0 ? (1 - kSizeSmoothing) * average_size_ + kSizeSmoothing * size : size;
+  double step = std::clamp(-kQualityPerDoubling * std::log2(average_size_ / target), -kMaxQualityStep,
+                           kMaxQualityStep);
+  quality_ = static_cast<float>(std::clamp(double(quality_) + step, 0.0, kBitrateQualityTop));
+  stats_.quality_topped += quality_ >= kBitrateQualityTop && step > 0;
+}
+
 void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& video, bool& key) {
   PadSource(picture);
   key = stats_.frames == 0 || (settings_.keyint != 0 && since_key_ + 1 >= settings_.keyint) ||
         (settings_.scene_cuts && SceneCut(picture));
-  const uint64_t second = std::max<uint64_t>(
-      1, (settings_.rate_numerator + settings_.rate_denominator / 2) / settings_.rate_denominator);
-  const uint64_t k = second * settings_.rate_window;  // frames of a window
-  float quality = settings_.bitrate ? quality_ : settings_.quality;
+  const uint64_t k = WindowFrames();
+  float quality = StartQuality();
   // Under a bit rate a frame that would overfill its window is coded again,
   // coarser; the state it changed is put back first.
   if (settings_.bitrate) {
     std::copy(costs_, costs_ + 3, saved_costs_);
     for (int i = 0; i < 4; ++i) saved_vectors_[i] = vectors_[i];
   }
-  uint64_t window_budget = uint64_t{settings_.bitrate} * k * settings_.rate_denominator /
-                           (8ull * settings_.rate_numerator);
+  const uint64_t window_budget = WindowBytes();
   uint64_t window_used = 0;
   for (size_t i = recent_sizes_.size() >= k ? recent_sizes_.size() - (k - 1) : 0; i < recent_sizes_.size(); ++i)
     window_used += recent_sizes_[i];
@@ -218,28 +282,15 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
     for (int i = 0; i < 4; ++i) vectors_[i] = saved_vectors_[i];
   }
   if (settings_.bitrate) {
-    // Steer the quality slowly towards the frame budget, by the running
-    // size of the frames between key frames (a key frame's size says little
-    // about the frames that follow it).
-    // The frames share what the key frames of the window leave of it.
-    uint64_t key_bytes = 0;
-    for (size_t i = 0; i < recent_sizes_.size(); ++i)
-      if (recent_keys_[i]) key_bytes += recent_sizes_[i];
-    double target = (double(window_budget) - double(std::min<uint64_t>(key_bytes, window_budget / 2))) / k;
-    if (!key) {
-      double size = std::max(1.0, double(video.size()));
-      average_size_ = average_size_ > 0 ? (1 - kSizeSmoothing) * average_size_ + kSizeSmoothing * size : size;
-      double step = std::clamp(-kQualityPerDoubling * std::log2(average_size_ / target), -kMaxQualityStep,
-                               kMaxQualityStep);
-      quality_ = static_cast<float>(std::clamp(double(quality_) + step, 0.0, kBitrateQualityTop));
-      stats_.quality_topped += quality_ >= kBitrateQualityTop && step > 0;
-    }
+    const bool planned = stats_.frames < plan_.quality.size();
+    if (!planned) SteerQuality(key, video.size());
     recent_sizes_.push_back(static_cast<uint32_t>(video.size()));
     recent_keys_.push_back(key);
     if (recent_sizes_.size() > k) {
       recent_sizes_.erase(recent_sizes_.begin());
       recent_keys_.erase(recent_keys_.begin());
     }
+    if (planned) FollowPlan(quality);
   }
   current_ ^= 1;
   previous_y_ = source_y_;

@@ -8,6 +8,7 @@
 
 #include "enc/picture.h"
 #include "enc/plane_encoder.h"
+#include "enc/rate_plan.h"
 
 namespace dova {
 
@@ -16,7 +17,7 @@ struct EncoderSettings {
   float quality = 60;             // 0 (smallest) to 100 (best); the start point under a bit rate,
                                   // which may then go up to 130
   uint32_t bitrate = 0;           // bits per second held over every window of frames; 0: constant quality
-  uint32_t rate_window = 1;       // the window's length in seconds
+  double rate_window = 1;         // the window's length in seconds (whole frames: rounded)
   uint32_t rate_numerator = 30;   // frames per second = numerator / denominator
   uint32_t rate_denominator = 1;
   uint32_t keyint = 150;          // a key frame at least every keyint frames (0: only the first)
@@ -44,6 +45,12 @@ class VideoEncoder {
  public:
   // False for settings that cannot be coded (size, revision, scaling mode).
   bool Open(const EncoderSettings& settings, uint32_t width, uint32_t height);
+
+  // Under a bit rate: plans the quality of every frame from a first pass,
+  // the sizes of the same frames coded at constant first_quality (same
+  // settings otherwise). Without a plan the quality follows the frames'
+  // sizes as they come.
+  void PlanRate(const std::vector<uint32_t>& first_pass_sizes, float first_quality);
 
   // Encodes the next picture (the size given to Open; alpha plane when
   // coding alpha) into video (replaced). key tells whether it is a key frame.
@@ -75,6 +82,11 @@ class VideoEncoder {
   void EncodePlane(const Plane& p, bool key, float quality, uint8_t* target, const uint8_t* reference,
                    std::vector<uint8_t>& video);
   void Measure(const Picture& picture);
+  uint64_t WindowFrames() const;
+  uint64_t WindowBytes() const;
+  float StartQuality() const;
+  void SteerQuality(bool key, size_t bytes);
+  void FollowPlan(float quality);
 
   EncoderSettings settings_;
   uint32_t width_ = 0, height_ = 0, plane_width_ = 0, plane_height_ = 0, chroma_width_ = 0, chroma_height_ = 0;
@@ -89,6 +101,9 @@ class VideoEncoder {
   std::mt19937 stress_rng_;
   std::vector<uint32_t> recent_sizes_;  // bytes of the frames of the current second window
   std::vector<bool> recent_keys_;       // which of them are key frames
+  RatePlan plan_;
+  std::vector<double> recent_expected_;  // the plan's size for each of them at the quality used
+  float plan_correction_ = 0;             // quality points added to the plan
   float quality_ = 60;
   double average_size_ = 0;  // running size of frames after key frames, bytes
   uint32_t since_key_ = 0;

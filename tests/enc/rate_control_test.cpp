@@ -4,6 +4,7 @@
 // 100) stays below it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "enc/scene_generator.h"
@@ -17,12 +18,15 @@ TEST(RateControl, WindowsHoldTheRateAndReachIt) {
     const char* scene;
     uint32_t bitrate;
     uint32_t keyint;
-    uint32_t window;  // seconds
-    bool tops_out;    // beyond what the top quality spends on the scene
-  } cases[] = {{"mix", 300000, 150, 1, false},     {"mix", 500000, 20, 1, false},
-               {"pan", 150000, 150, 1, false},     {"gradient", 40000, 150, 1, false},
-               {"gradient", 800000, 150, 1, true}, {"mix", 300000, 150, 3, false},
-               {"pan", 100000, 150, 2, false}};
+    double window;  // seconds
+    bool planned;   // from a first pass at constant quality
+    bool tops_out;  // beyond what the top quality spends on the scene
+  } cases[] = {{"mix", 300000, 150, 1, false, false},     {"mix", 500000, 20, 1, false, false},
+               {"pan", 150000, 150, 1, false, false},     {"gradient", 40000, 150, 1, false, false},
+               {"gradient", 800000, 150, 1, false, true}, {"mix", 300000, 150, 3, false, false},
+               {"pan", 100000, 150, 2, false, false},     {"mix", 300000, 150, 3, true, false},
+               {"cut", 30000, 150, 4, true, false},       {"mix", 400000, 20, 1, true, false},
+               {"pan", 100000, 150, 2.5, true, false}};
   constexpr uint32_t kFps = 10, kFrames = 40;
   for (const Case& c : cases) {
     SceneGenerator generator;
@@ -32,30 +36,45 @@ TEST(RateControl, WindowsHoldTheRateAndReachIt) {
     s.rate_numerator = kFps;
     s.keyint = c.keyint;
     s.rate_window = c.window;
-    VideoEncoder encoder;
-    ASSERT_TRUE(encoder.Open(s, 160, 120));
     Picture picture;
     std::vector<uint8_t> video;
-    std::vector<size_t> sizes;
-    for (uint32_t n = 0; n < kFrames; ++n) {
-      generator.Render(n, false, picture);
-      bool key;
-      encoder.EncodeFrame(picture, video, key);
-      sizes.push_back(video.size());
+    auto encode = [&](VideoEncoder& encoder, std::vector<uint32_t>& sizes) {
+      for (uint32_t n = 0; n < kFrames; ++n) {
+        generator.Render(n, false, picture);
+        bool key;
+        encoder.EncodeFrame(picture, video, key);
+        sizes.push_back(static_cast<uint32_t>(video.size()));
+      }
+    };
+    VideoEncoder encoder;
+    ASSERT_TRUE(encoder.Open(s, 160, 120));
+    std::vector<uint32_t> sizes;
+    if (c.planned) {
+      EncoderSettings first = s;
+      first.bitrate = 0;
+      VideoEncoder measure;
+      ASSERT_TRUE(measure.Open(first, 160, 120));
+      encode(measure, sizes);
+      encoder.PlanRate(sizes, first.quality);
+      sizes.clear();
     }
-    const size_t span = kFps * c.window, budget = size_t{c.bitrate} / 8 * c.window;  // frames, bytes
+    encode(encoder, sizes);
+    const size_t span = static_cast<size_t>(std::llround(kFps * c.window));  // frames of a window
+    const size_t budget = static_cast<size_t>(c.bitrate / 8 * span / kFps);   // their bytes
     size_t total = 0;
     for (size_t n = 0; n < sizes.size(); ++n) {
       total += sizes[n];
       size_t window = 0;
       for (size_t i = n + 1 >= span ? n + 1 - span : 0; i <= n; ++i) window += sizes[i];
-      EXPECT_LE(window, budget) << c.scene << " " << c.bitrate << ": window ending at frame " << n;
+      EXPECT_LE(window, budget) << c.scene << " " << c.bitrate << " " << c.window << (c.planned ? " planned" : "")
+                                << ": window ending at frame " << n;
     }
     double rate = total * 8.0 * kFps / kFrames;
     if (c.tops_out) {
       EXPECT_GT(encoder.stats().quality_topped, 0u) << c.scene << " " << c.bitrate;
     } else {
-      EXPECT_GE(rate, 0.85 * c.bitrate) << c.scene << " " << c.bitrate << " reached " << rate;
+      EXPECT_GE(rate, 0.85 * c.bitrate) << c.scene << " " << c.bitrate << " " << c.window
+                                        << (c.planned ? " planned" : "") << " reached " << rate;
       EXPECT_EQ(encoder.stats().quality_topped, 0u) << c.scene << " " << c.bitrate;
     }
   }

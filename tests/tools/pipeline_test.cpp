@@ -92,6 +92,18 @@ TEST_F(Pipeline, FramesWritesY4mAtTheCodedSize) {
   EXPECT_EQ(FileSize(y4m), static_cast<long>(header.size() + 3 * (6 + 50 * 34 + 2 * 25 * 17)));
 }
 
+// A rate over a window longer than a second reads a Y4M input twice (a first
+// pass plans the qualities): the second reading must give the same frames.
+TEST_F(Pipeline, TwoPassRateReadsAY4mInputAgain) {
+  std::string y4m = *dir_ + "/all.y4m", again = *dir_ + "/again.dov";
+  ASSERT_EQ(RunCommand(Tool("frames " + Movie() + " " + y4m)), 0);
+  int status = -1;
+  std::string out = Output(std::string(DOVAENC) + " --quiet --bitrate 40k --rate-window 2.5 " + y4m + " " + again, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("6 frames 50x34"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand(Tool("verify " + again)), 0);
+}
+
 TEST_F(Pipeline, SurfaceWritesEveryFormatAtTheDisplaySize) {
   struct {
     int code;
