@@ -125,6 +125,21 @@ void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x
   }
   const int lo_y = std::max(-15, -y), hi_y = std::min(15, static_cast<int>(job_.height) - 8 - y);
   const int lo_x = std::max(-15, -x), hi_x = std::min(15, static_cast<int>(job_.width) - 8 - x);
+  // A vector that passes the bound is measured on its upper half first.
+  auto test_far = [&](int mx, int my) {
+    uint32_t& seen = searched_[my + 15][mx + 15];
+    if (seen == search_stamp_) return;
+    seen = search_stamp_;
+    const uint8_t* ref = job_.reference + size_t(y + my) * job_.stride + (x + mx);
+    uint32_t cost = vector_penalty_[my + 15][mx + 15] + RowsSad(src, ref, job_.stride, 4);
+    if (cost >= best) return;
+    cost += RowsSad(src + 32, ref + 4 * size_t(job_.stride), job_.stride, 4);
+    if (cost < best) {
+      best = cost;
+      best_x = mx;
+      best_y = my;
+    }
+  };
   const size_t sw = job_.width;
   for (int my = lo_y; my <= hi_y; ++my) {
     const uint16_t* row = quad_sums_.data() + size_t(y + my) * sw + x;
@@ -148,7 +163,7 @@ void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x
       while (below) {
         int lane = __builtin_ctz(below) / 2;
         below &= below - 1;
-        test(mx + lane, my);
+        test_far(mx + lane, my);
       }
     }
 #else
@@ -156,7 +171,7 @@ void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x
       const uint16_t* at = row + mx;
       int bound = std::abs(int(quads[0]) - at[0]) + std::abs(int(quads[1]) - at[4]) +
                   std::abs(int(quads[2]) - at[4 * sw]) + std::abs(int(quads[3]) - at[4 * sw + 4]);
-      if (penalties[mx] + static_cast<uint32_t>(bound) < best) test(mx, my);
+      if (penalties[mx] + static_cast<uint32_t>(bound) < best) test_far(mx, my);
     }
 #endif
   }
