@@ -255,31 +255,36 @@ void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t
     InverseTransformPut(recon, 8, raster, factors);
 }
 
-// Drops single-unit AC coefficients whose bits cost more than the error they
-// remove (distortion measured on the orthonormal DCT, which the inverse
-// transform matches closely). Returns the bits of the coefficients kept.
-uint32_t DropCostlyOnes(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
+// Moves AC coefficients towards zero wherever the bits saved are worth more
+// than the error added (distortion measured on the orthonormal DCT, which
+// the inverse transform matches closely), from the highest coding position
+// down. A coefficient's bits depend only on its magnitude's top bit, so only
+// a power of two (1 to zero included) can save any by shrinking; one that
+// shrinks to another power of two is tried again. Returns the bits of the
+// coefficients.
+uint32_t TrimLevels(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
                     int16_t coding[64]) {
   ToCodingOrder(raster, coding);
   CoefficientBitCount count(coding);
   uint32_t bits = count.Bits();
-  // The last few single units only: they sit alone in groups most often.
-  uint64_t units = count.Units();
-  for (int tries = 0; units != 0 && tries < 2; ++tries) {
-    int k = 63 - __builtin_clzll(units);
-    units &= ~(uint64_t{1} << k);
-    int pos = kCoefficientOrder[k];
-    float step = 1.0f / inverse_step[pos];
-    float kept = dct[pos] - coding[k] * step;
-    float gain = dct[pos] * dct[pos] - kept * kept;  // error the coefficient removes
-    count.Change(k, 0);
-    uint32_t without = count.Bits();
-    if (gain < lambda * static_cast<float>(bits - without)) {
-      raster[pos] = 0;
-      coding[k] = 0;
-      bits = without;
-    } else {
-      count.Change(k, coding[k]);
+  for (int k = 63; k >= 1; --k) {
+    const int pos = kCoefficientOrder[k];
+    const float step = 1.0f / inverse_step[pos];
+    for (;;) {
+      const int16_t c = coding[k];
+      const int magnitude = c < 0 ? -c : c;
+      if (magnitude == 0 || (magnitude & (magnitude - 1)) != 0) break;
+      const int16_t smaller = static_cast<int16_t>(c > 0 ? c - 1 : c + 1);
+      const float kept = dct[pos] - c * step, trimmed = dct[pos] - smaller * step;
+      count.Change(k, smaller);
+      const uint32_t fewer = count.Bits();
+      if (trimmed * trimmed - kept * kept >= lambda * (static_cast<float>(bits) - static_cast<float>(fewer))) {
+        count.Change(k, c);
+        break;
+      }
+      coding[k] = smaller;
+      raster[pos] = smaller;
+      bits = fewer;
     }
   }
   return bits;
@@ -315,7 +320,7 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   Quantise(dct, inverse_step, 0.5f, 0.45f, 0, 2047, raster);
   out.type = kTypeIntra;
   out.q = static_cast<uint8_t>(q);
-  uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  uint32_t coefficient_bits = TrimLevels(dct, inverse_step, ctx.lambda, raster, out.coefficients);
   float bits = coefficient_bits + 4 + DcBits(raster[0], ctx.last_intra_dc);
   out.cost = 1e300;
   if (!t.scaled && TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
@@ -346,7 +351,7 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   out.q = static_cast<uint8_t>(q);
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
-  uint32_t coefficient_bits = DropCostlyOnes(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  uint32_t coefficient_bits = TrimLevels(dct, inverse_step, ctx.lambda, raster, out.coefficients);
   float bits = ctx.rate->Motion(mx, my) + coefficient_bits + 4 + DcBits(raster[0], ctx.last_inter_dc);
   out.cost = 1e300;
   if (TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
