@@ -236,11 +236,15 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     TryRaw(ctx_, src, target, trial);
     keep(trial);
   }
-  // A finer or coarser quantiser for an expensive transform block.
+  // A finer or coarser quantiser for an expensive transform block: up to two
+  // steps for an intra block, one for an inter block (whose prediction
+  // carries most of it, so farther steps seldom win).
   if ((best.type == kTypeIntra || best.type == kTypeInter) && best.cost > lambda * 60) {
     BlockChoice base = best;
-    for (int dq : {-1, 1}) {
+    const int reach = base.type == kTypeIntra ? 2 : 1;
+    for (int dq = -reach; dq <= reach; ++dq) {
       int q = base.q + dq;
+      if (dq == 0) continue;
       if (q < 0 || q > 15) continue;
       if (base.type == kTypeIntra) {
         TryIntra(ctx_, src, q, target, best.cost, trial);
@@ -275,6 +279,18 @@ bool PlaneEncoder::DecideScaled(int x, int y, double against, BlockChoice& best)
   keep(trial);
   TryIntra(ctx_, half, job_.q, target, best.cost, trial);
   keep(trial);
+  // The area's error is mostly that of drawing it at half resolution, so
+  // its best quantiser often lies a step or two from the blocks' one: tried
+  // where the area is near winning.
+  if (best.type == kTypeIntra && best.cost < against * 1.3) {
+    const int base = best.q;
+    for (int dq = -2; dq <= 2; ++dq) {
+      int q = base + dq;
+      if (dq == 0 || q < 0 || q > 15) continue;
+      TryIntra(ctx_, half, q, target, best.cost, trial);
+      keep(trial);
+    }
+  }
   if (best.cost > job_.lambda * 24) {
     TryPattern(ctx_, half, target, trial);
     keep(trial);
