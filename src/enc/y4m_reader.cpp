@@ -41,6 +41,10 @@ Y4mReader::~Y4mReader() {
 }
 
 bool Y4mReader::Open(const std::string& path) {
+  // Opening again (a second pass) starts over; the file read so far is closed.
+  if (owns_file_ && file_) std::fclose(file_);
+  file_ = nullptr;
+  owns_file_ = false;
   if (path == "-") {
     file_ = stdin;
   } else {

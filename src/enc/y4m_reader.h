@@ -16,7 +16,8 @@ class Y4mReader {
   Y4mReader(const Y4mReader&) = delete;
   Y4mReader& operator=(const Y4mReader&) = delete;
 
-  // Opens and parses the stream header; false with error() set on failure.
+  // Opens and parses the stream header (again: back to the first frame);
+  // false with error() set on failure.
   bool Open(const std::string& path);
   // Reads the next picture; false at the end of the stream or on damage
   // (error() tells which: empty at a clean end).
