@@ -276,12 +276,9 @@ uint32_t TrimLevels(const float dct[64], const float* inverse_step, float lambda
       if (magnitude == 0 || (magnitude & (magnitude - 1)) != 0) break;
       const int16_t smaller = static_cast<int16_t>(c > 0 ? c - 1 : c + 1);
       const float kept = dct[pos] - c * step, trimmed = dct[pos] - smaller * step;
+      const uint32_t fewer = count.BitsIfShrunk(k, bits);
+      if (trimmed * trimmed - kept * kept >= lambda * (static_cast<float>(bits) - static_cast<float>(fewer))) break;
       count.Change(k, smaller);
-      const uint32_t fewer = count.Bits();
-      if (trimmed * trimmed - kept * kept >= lambda * (static_cast<float>(bits) - static_cast<float>(fewer))) {
-        count.Change(k, c);
-        break;
-      }
       coding[k] = smaller;
       raster[pos] = smaller;
       bits = fewer;

@@ -1,6 +1,5 @@
 #include "enc/coefficient_bits.h"
 
-#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -92,6 +91,13 @@ CoefficientBitCount::CoefficientBitCount(const int16_t value[64]) {
   }
   value_bits_ = static_cast<uint32_t>(value_bits);
 #endif
+  plane_ = TopPlane();
+  CountGroups();
+}
+
+void CoefficientBitCount::CountGroups() {
+  if (plane_ < 0) return;
+  for (int g = 0; g < 3; ++g) group_bits_[g] = QuadThenGroup16(5 * g, plane_);
 }
 
 void CoefficientBitCount::UpdateQuad(int i) {
@@ -110,51 +116,114 @@ void CoefficientBitCount::Change(int k, int16_t value) {
   value_bits_ += static_cast<uint32_t>(top_[k] + 1);
   units_ = (units_ & ~(uint64_t{1} << k)) | uint64_t{top_[k] == 0} << k;
   if (k >= 4) UpdateQuad((k - 4) / 4);
+  // A new first plane changes every entry's count; otherwise only the
+  // entry holding k (the three singles are counted in Bits()).
+  const int plane = TopPlane();
+  if (plane != plane_) {
+    plane_ = plane;
+    CountGroups();
+  } else if (k >= 4 && plane_ >= 0) {
+    const int g = (k - 4) / 20;
+    group_bits_[g] = QuadThenGroup16(5 * g, plane_);
+  }
 }
+
+namespace {
 
 // A quad examined in plane p spends a flag per position, and each position
 // not yet significant becomes a single visited from plane p - 1 until it is
 // coded in its own top plane (or plane 0 passes): p - top flags more.
 // Visited from plane s, it first spends a flag per plane until p = its top.
-uint32_t CoefficientBitCount::Quad(int i, int s) const {
-  if (quad_top_[i] < 0) return static_cast<uint32_t>(s + 1);
-  return static_cast<uint32_t>(s - quad_top_[i] + 1 + 4 + 4 * quad_top_[i] - quad_sum_[i]);
+// top and sum: the quad's largest top and the sum of its tops counted from 0.
+uint32_t QuadBits(int top, int sum, int s) {
+  if (top < 0) return static_cast<uint32_t>(s + 1);
+  return static_cast<uint32_t>(s - top + 1 + 4 + 4 * top - sum);
 }
 
-int CoefficientBitCount::Max(int first, int count) const {
+int MaxOf(const int8_t* tops, int count) {
   int m = -1;
-  for (int i = first; i < first + count; ++i) m = quad_top_[i] > m ? quad_top_[i] : m;
+  for (int i = 0; i < count; ++i) m = tops[i] > m ? tops[i] : m;
   return m;
 }
 
-// A group of 16 visited from plane s splits, in the plane it becomes
-// significant in, into four quads visited from there.
-uint32_t CoefficientBitCount::Group16(int first, int s) const {
-  int p = Max(first, 4);
+// A quad and the group of 16 after it (five quads), examined together until
+// one of the twenty becomes significant; then the quad is coded and the
+// group split off, visited from that plane: in the plane it becomes
+// significant in, the group splits into four quads visited from there.
+uint32_t QuadThenGroup16Bits(const int8_t tops[5], const uint8_t sums[5], int s) {
+  int p = MaxOf(tops, 5);
   if (p < 0) return static_cast<uint32_t>(s + 1);
-  uint32_t bits = static_cast<uint32_t>(s - p + 1);
-  for (int i = first; i < first + 4; ++i) bits += Quad(i, p);
+  uint32_t bits = static_cast<uint32_t>(s - p + 1 + 4 + 4 * p - sums[0]);
+  int g = MaxOf(tops + 1, 4);
+  if (g < 0) return bits + static_cast<uint32_t>(p + 1);
+  bits += static_cast<uint32_t>(p - g + 1);
+  for (int i = 1; i < 5; ++i) bits += QuadBits(tops[i], sums[i], g);
   return bits;
 }
 
-// A quad and the group of 16 after it, examined together until one of the
-// twenty becomes significant; then the quad is coded and the group split
-// off, visited from that plane.
+}  // namespace
+
+int CoefficientBitCount::Max(int first, int count) const { return MaxOf(quad_top_ + first, count); }
+
 uint32_t CoefficientBitCount::QuadThenGroup16(int first, int s) const {
-  int p = Max(first, 5);
-  if (p < 0) return static_cast<uint32_t>(s + 1);
-  return static_cast<uint32_t>(s - p + 1 + 4 + 4 * p - quad_sum_[first]) + Group16(first + 1, p);
+  return QuadThenGroup16Bits(quad_top_ + first, quad_sum_ + first, s);
+}
+
+int CoefficientBitCount::TopPlane() const {
+  int s = Max(0, 15);
+  for (int k = 1; k < 4; ++k) s = top_[k] > s ? top_[k] : s;
+  return s;
+}
+
+uint32_t CoefficientBitCount::BitsIfShrunk(int k, uint32_t bits) const {
+  const int top = top_[k], shrunk = top - 1;
+  const int s = plane_;
+  // The new top of k's quad, and its sum of tops.
+  int q = -1, quad_top = 0, quad_sum = 0;
+  if (k >= 4) {
+    q = (k - 4) / 4;
+    quad_top = -1;
+    for (int j = 4 + 4 * q; j < 8 + 4 * q; ++j) {
+      int t = j == k ? shrunk : top_[j];
+      quad_top = t > quad_top ? t : quad_top;
+      quad_sum += t < 0 ? 0 : t;
+    }
+  }
+  if (top == s) {
+    // k may have held the first plane alone: the plane count then changes
+    // everywhere, and the block is counted in full.
+    int ns = k >= 4 ? quad_top : shrunk;
+    for (int i = 0; i < 15; ++i)
+      if (i != q) ns = quad_top_[i] > ns ? quad_top_[i] : ns;
+    for (int j = 1; j < 4; ++j)
+      if (j != k) ns = top_[j] > ns ? top_[j] : ns;
+    if (ns != s) {
+      CoefficientBitCount changed = *this;
+      changed.Change(k, static_cast<int16_t>(top == 0 ? 0 : 1 << shrunk));
+      return changed.Bits();
+    }
+  }
+  bits -= 1;  // one magnitude bit (or the sign of a unit) fewer
+  if (k < 4) return bits + static_cast<uint32_t>((top < 0 ? 0 : top) - (shrunk < 0 ? 0 : shrunk));
+  const int g = q / 5, first = 5 * g;
+  int8_t tops[5];
+  uint8_t sums[5];
+  for (int i = 0; i < 5; ++i) {
+    tops[i] = quad_top_[first + i];
+    sums[i] = quad_sum_[first + i];
+  }
+  tops[q - first] = static_cast<int8_t>(quad_top);
+  sums[q - first] = static_cast<uint8_t>(quad_sum);
+  return bits - group_bits_[g] + QuadThenGroup16Bits(tops, sums, s);
 }
 
 uint32_t CoefficientBitCount::Bits() const {
-  int s = Max(0, 15);
-  for (int k = 1; k < 4; ++k) s = top_[k] > s ? top_[k] : s;
+  const int s = plane_;
   uint32_t bits = 4 + value_bits_;
   if (s < 0) return bits;
   // The first plane coded is the top of the largest magnitude (at most 14).
   for (int k = 1; k < 4; ++k) bits += static_cast<uint32_t>(s + 1 - (top_[k] < 0 ? 0 : top_[k]));
-  for (int first : {0, 5, 10}) bits += QuadThenGroup16(first, s);
-  return bits;
+  return bits + group_bits_[0] + group_bits_[1] + group_bits_[2];
 }
 
 }  // namespace dova

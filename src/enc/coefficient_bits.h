@@ -14,17 +14,24 @@ class CoefficientBitCount {
   explicit CoefficientBitCount(const int16_t value[64]);
   void Change(int k, int16_t value);
   uint32_t Bits() const;
+  // Bits() after position k (1 to 63), whose magnitude is a power of two,
+  // shrinks by one unit, given bits == Bits(); nothing is changed. Cheaper
+  // than Change and Bits: only the group holding k is counted again.
+  uint32_t BitsIfShrunk(int k, uint32_t bits) const;
   // Bit k set for each position k (1 to 63) holding 1 or -1.
   uint64_t Units() const { return units_; }
 
  private:
   void UpdateQuad(int i);
-  uint32_t Quad(int i, int s) const;
+  int TopPlane() const;
   int Max(int first, int count) const;
-  uint32_t Group16(int first, int s) const;
   uint32_t QuadThenGroup16(int first, int s) const;
 
+  void CountGroups();
+
   int8_t top_[64];       // highest set bit of each magnitude, -1 for zero
+  int plane_ = -1;       // the first plane coded: the largest top
+  uint32_t group_bits_[3] = {};  // the three quad-then-group entries' bits from that plane
   int8_t quad_top_[15];  // the quads of positions 4..63: their largest top
   uint8_t quad_sum_[15];  // and the sum of their tops counted from 0
   uint32_t value_bits_ = 0;  // magnitude and sign bits of all non-zero values

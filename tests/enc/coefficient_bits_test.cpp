@@ -1,6 +1,6 @@
 // The closed-form bit count must equal what the coefficient writer emits, for
 // blocks from empty to dense and magnitudes from 1 to the largest allowed,
-// also after one position of a count is changed.
+// also after one position of a count is changed, and when one is shrunk.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -35,6 +35,17 @@ TEST(CoefficientBits, EqualsWriterCount) {
       CoefficientBitCount count(value);
       for (int u = 1; u < 64; ++u)
         ASSERT_EQ((count.Units() >> u) & 1, uint64_t{value[u] == 1 || value[u] == -1}) << "position " << u;
+      // Shrinking any power-of-two magnitude by one, counted without a change.
+      const uint32_t bits = count.Bits();
+      for (int u = 1; u < 64; ++u) {
+        int m = value[u] < 0 ? -value[u] : value[u];
+        if (m == 0 || (m & (m - 1)) != 0) continue;
+        int16_t shrunk = static_cast<int16_t>(value[u] < 0 ? value[u] + 1 : value[u] - 1);
+        CoefficientBitCount changed = count;
+        changed.Change(u, shrunk);
+        ASSERT_EQ(count.BitsIfShrunk(u, bits), changed.Bits()) << "shrunk " << u << " density " << c.density;
+      }
+      ASSERT_EQ(count.Bits(), bits);
       int k = 1 + static_cast<int>(rng() % 63);
       value[k] = static_cast<int16_t>(rng() % 3 == 0 ? 0 : static_cast<int>(rng() % 7) - 3);
       count.Change(k, value[k]);
