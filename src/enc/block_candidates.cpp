@@ -260,14 +260,18 @@ void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t
 // the inverse transform matches closely), from the highest coding position
 // down. A coefficient's bits depend only on its magnitude's top bit, so only
 // a power of two (1 to zero included) can save any by shrinking; one that
-// shrinks to another power of two is tried again. Returns the bits of the
-// coefficients.
+// shrinks to another power of two is tried again. Dense blocks stop after
+// kMostTrims tries (the highest positions pay most often). Returns the bits
+// of the coefficients.
+constexpr int kMostTrims = 8;
+
 uint32_t TrimLevels(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
                     int16_t coding[64]) {
   ToCodingOrder(raster, coding);
   CoefficientBitCount count(coding);
   uint32_t bits = count.Bits();
-  for (int k = 63; k >= 1; --k) {
+  int trials = 0;
+  for (int k = 63; k >= 1 && trials < kMostTrims; --k) {
     const int pos = kCoefficientOrder[k];
     const float step = 1.0f / inverse_step[pos];
     for (;;) {
@@ -276,6 +280,7 @@ uint32_t TrimLevels(const float dct[64], const float* inverse_step, float lambda
       if (magnitude == 0 || (magnitude & (magnitude - 1)) != 0) break;
       const int16_t smaller = static_cast<int16_t>(c > 0 ? c - 1 : c + 1);
       const float kept = dct[pos] - c * step, trimmed = dct[pos] - smaller * step;
+      ++trials;
       const uint32_t fewer = count.BitsIfShrunk(k, bits);
       if (trimmed * trimmed - kept * kept >= lambda * (static_cast<float>(bits) - static_cast<float>(fewer))) break;
       count.Change(k, smaller);
