@@ -40,6 +40,8 @@ const char kHelp[] =
     "  --alpha            code an alpha plane (from RGBA pictures; generated scenes draw one)\n"
     "  --gray             grayscale movie: luma only\n"
     "  --scale-mode M     default display scaling mode 0..6 in the header\n"
+    "  --fast             quicker coding (predicted motion vectors only, fewer trials),\n"
+    "                     somewhat larger files at the same quality\n"
     "  --stress SEED      random valid coding choices that exercise every block type and form\n"
     "  --audio FILE[:id=N][:variant=dct|dft][:bits=8|16][:bitrate=B]\n"
     "                     a sound track from a WAV, FLAC or Ogg file (repeatable, one track\n"
@@ -174,6 +176,8 @@ int main(int argc, char** argv) {
       if (!(v = value()) || !ParseBitrate(v, audio_bitrate)) return Fail("--audio-bitrate needs bits per second");
     } else if (a == "--quiet") {
       quiet = true;
+    } else if (a == "--fast") {
+      settings.fast = true;
     } else if (a == "--one-pass") {
       one_pass = true;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {

@@ -261,17 +261,15 @@ void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t
 // down. A coefficient's bits depend only on its magnitude's top bit, so only
 // a power of two (1 to zero included) can save any by shrinking; one that
 // shrinks to another power of two is tried again. Dense blocks stop after
-// kMostTrims tries (the highest positions pay most often). Returns the bits
+// most_trims tries (the highest positions pay most often). Returns the bits
 // of the coefficients.
-constexpr int kMostTrims = 8;
-
-uint32_t TrimLevels(const float dct[64], const float* inverse_step, float lambda, int16_t raster[64],
+uint32_t TrimLevels(const float dct[64], const float* inverse_step, float lambda, int most_trims, int16_t raster[64],
                     int16_t coding[64]) {
   ToCodingOrder(raster, coding);
   CoefficientBitCount count(coding);
   uint32_t bits = count.Bits();
   int trials = 0;
-  for (int k = 63; k >= 1 && trials < kMostTrims; --k) {
+  for (int k = 63; k >= 1 && trials < most_trims; --k) {
     const int pos = kCoefficientOrder[k];
     const float step = 1.0f / inverse_step[pos];
     for (;;) {
@@ -322,7 +320,7 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   Quantise(dct, inverse_step, 0.5f, 0.45f, 0, 2047, raster);
   out.type = kTypeIntra;
   out.q = static_cast<uint8_t>(q);
-  uint32_t coefficient_bits = TrimLevels(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  uint32_t coefficient_bits = TrimLevels(dct, inverse_step, ctx.lambda, ctx.most_trims, raster, out.coefficients);
   float bits = coefficient_bits + 4 + DcBits(raster[0], ctx.last_intra_dc);
   out.cost = 1e300;
   if (!t.scaled && TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
@@ -353,7 +351,7 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   out.q = static_cast<uint8_t>(q);
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
-  uint32_t coefficient_bits = TrimLevels(dct, inverse_step, ctx.lambda, raster, out.coefficients);
+  uint32_t coefficient_bits = TrimLevels(dct, inverse_step, ctx.lambda, ctx.most_trims, raster, out.coefficients);
   float bits = ctx.rate->Motion(mx, my) + coefficient_bits + 4 + DcBits(raster[0], ctx.last_inter_dc);
   out.cost = 1e300;
   if (TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;

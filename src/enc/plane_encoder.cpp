@@ -241,7 +241,7 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
   // carries most of it, so farther steps seldom win).
   if ((best.type == kTypeIntra || best.type == kTypeInter) && best.cost > lambda * 60) {
     BlockChoice base = best;
-    const int reach = base.type == kTypeIntra ? 2 : 1;
+    const int reach = base.type == kTypeIntra && !job_.fast ? 2 : 1;
     for (int dq = -reach; dq <= reach; ++dq) {
       int q = base.q + dq;
       if (dq == 0) continue;
@@ -282,7 +282,7 @@ bool PlaneEncoder::DecideScaled(int x, int y, double against, BlockChoice& best)
   // The area's error is mostly that of drawing it at half resolution, so
   // its best quantiser often lies a step or two from the blocks' one: tried
   // where the area is near winning.
-  if (best.type == kTypeIntra && best.cost < against * 1.3) {
+  if (best.type == kTypeIntra && !job_.fast && best.cost < against * 1.3) {
     const int base = best.q;
     for (int dq = -2; dq <= 2; ++dq) {
       int q = base + dq;
@@ -525,10 +525,11 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
     std::fill(vector_penalty16_[my] + 31, vector_penalty16_[my] + 40, uint16_t{0xFFFF});
   }
   // Where the diamond's best is this good, a better vector cannot change much.
-  exhaustive_from_ = static_cast<uint32_t>(24 * std::sqrt(job.lambda));
+  exhaustive_from_ = job.fast ? UINT32_MAX : static_cast<uint32_t>(24 * std::sqrt(job.lambda));
   if (!job.key && !job.hints) QuadSums(job.reference, job.stride, job.width, job.height, column_sums_, quad_sums_);
   ctx_.rate = &rate_;
   ctx_.lambda = job.lambda;
+  ctx_.most_trims = job.fast ? 2 : 8;
   ctx_.old_revision = job.old_revision;
   ctx_.last_intra_dc = 0;
   ctx_.last_inter_dc = 0;

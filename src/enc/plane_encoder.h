@@ -24,6 +24,7 @@ struct PlaneJob {
   bool key = false;                    // no block may read the reference
   bool old_revision = false;           // colours are stored as sign and magnitude
   bool allow_keep = false;             // stress: types that keep the target's samples
+  bool fast = false;                   // predicted vectors only, fewer quantiser and level trials
   float lambda = 1;
   int q = 8;                           // base quantiser
   int8_t* vectors = nullptr;           // per block (dx, dy): last frame's in, this frame's out

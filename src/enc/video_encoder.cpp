@@ -150,6 +150,7 @@ void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t*
   job.key = key;
   job.old_revision = settings_.revision != 'i';
   job.allow_keep = settings_.stress && !key && stats_.frames >= 2;
+  job.fast = settings_.fast;
   // Every frame up to the next key frame predicts from a key frame, so one
   // followed by others is worth a finer quantiser.
   if (key && settings_.keyint != 1) quality += kKeyQualityBoost;

@@ -25,6 +25,7 @@ struct EncoderSettings {
   bool gray = false;              // luma only; the header's grayscale bit
   bool alpha = false;             // code the alpha plane
   uint32_t scale_mode = 0;        // the header's default scaling mode, 0 to 6
+  bool fast = false;              // fewer searches and trials: quicker, somewhat larger
   bool stress = false;            // random valid choices instead of rate-distortion ones
   uint32_t stress_seed = 0;
 };

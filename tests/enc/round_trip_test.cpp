@@ -84,7 +84,7 @@ TEST(RoundTrip, ScenesSizesAndRevisions) {
   }
 }
 
-TEST(RoundTrip, QualitiesGrayAndBitrate) {
+TEST(RoundTrip, QualitiesGrayBitrateAndFast) {
   for (float quality : {0.0f, 35.0f, 80.0f, 100.0f}) {
     EncoderSettings s;
     s.quality = quality;
@@ -98,6 +98,10 @@ TEST(RoundTrip, QualitiesGrayAndBitrate) {
   rate.bitrate = 100000;
   rate.rate_numerator = 10;
   EncodeAndDecode("mix", 96, 80, 12, rate);
+  EncoderSettings fast;
+  fast.fast = true;
+  fast.quality = 70;
+  EncodeAndDecode("pan", 96, 80, 8, fast);
 }
 
 // The stress mode makes random valid choices; its movies must still round
