@@ -15,18 +15,24 @@
 
 namespace dova {
 
-inline uint32_t BlockSadPlain(const uint8_t a[64], const uint8_t* b, uint32_t stride) {
+// SAD of the first rows of an 8-wide block (a: stride 8).
+inline uint32_t RowsSadPlain(const uint8_t* a, const uint8_t* b, uint32_t stride, int rows) {
   uint32_t sad = 0;
-  for (int r = 0; r < 8; ++r, b += stride)
+  for (int r = 0; r < rows; ++r, b += stride)
     for (int c = 0; c < 8; ++c) sad += static_cast<uint32_t>(std::abs(a[r * 8 + c] - b[c]));
   return sad;
 }
 
-// SAD of the first `rows` rows (even, 2 to 8) of an 8-wide block.
-inline uint32_t RowsSad(const uint8_t* a, const uint8_t* b, uint32_t stride, int rows) {
+inline uint32_t BlockSadPlain(const uint8_t a[64], const uint8_t* b, uint32_t stride) {
+  return RowsSadPlain(a, b, stride, 8);
+}
+
+// The same, kRows (even, 2 to 8) rows, two rows per vector step.
+template <int kRows>
+inline uint32_t RowsSad(const uint8_t* a, const uint8_t* b, uint32_t stride) {
 #if defined(__SSE2__)
   __m128i sum = _mm_setzero_si128();
-  for (int r = 0; r < rows; r += 2, b += 2 * stride) {
+  for (int r = 0; r < kRows; r += 2, b += 2 * stride) {
     uint64_t lo, hi;
     std::memcpy(&lo, b, 8);
     std::memcpy(&hi, b + stride, 8);
@@ -36,29 +42,11 @@ inline uint32_t RowsSad(const uint8_t* a, const uint8_t* b, uint32_t stride, int
   }
   return static_cast<uint32_t>(_mm_cvtsi128_si32(sum) + _mm_extract_epi16(sum, 4));
 #else
-  uint32_t sad = 0;
-  for (int r = 0; r < rows; ++r, b += stride)
-    for (int c = 0; c < 8; ++c) sad += static_cast<uint32_t>(std::abs(a[r * 8 + c] - b[c]));
-  return sad;
+  return RowsSadPlain(a, b, stride, kRows);
 #endif
 }
 
-inline uint32_t BlockSad(const uint8_t a[64], const uint8_t* b, uint32_t stride) {
-#if defined(__SSE2__)
-  __m128i sum = _mm_setzero_si128();
-  for (int r = 0; r < 8; r += 2, b += 2 * stride) {
-    uint64_t lo, hi;
-    std::memcpy(&lo, b, 8);
-    std::memcpy(&hi, b + stride, 8);
-    __m128i rows = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
-    __m128i mine = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + r * 8));
-    sum = _mm_add_epi64(sum, _mm_sad_epu8(mine, rows));
-  }
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(sum) + _mm_extract_epi16(sum, 4));
-#else
-  return BlockSadPlain(a, b, stride);
-#endif
-}
+inline uint32_t BlockSad(const uint8_t a[64], const uint8_t* b, uint32_t stride) { return RowsSad<8>(a, b, stride); }
 
 inline uint32_t BlockSsePlain(const uint8_t a[64], const uint8_t b[64]) {
   uint32_t sse = 0;

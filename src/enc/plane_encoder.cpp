@@ -131,9 +131,9 @@ void PlaneEncoder::SearchMotion(int x, int y, const uint8_t src[64], int& best_x
     if (seen == search_stamp_) return;
     seen = search_stamp_;
     const uint8_t* ref = job_.reference + size_t(y + my) * job_.stride + (x + mx);
-    uint32_t cost = vector_penalty_[my + 15][mx + 15] + RowsSad(src, ref, job_.stride, 4);
+    uint32_t cost = vector_penalty_[my + 15][mx + 15] + RowsSad<4>(src, ref, job_.stride);
     if (cost >= best) return;
-    cost += RowsSad(src + 32, ref + 4 * size_t(job_.stride), job_.stride, 4);
+    cost += RowsSad<4>(src + 32, ref + 4 * size_t(job_.stride), job_.stride);
     if (cost < best) {
       best = cost;
       best_x = mx;
