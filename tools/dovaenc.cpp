@@ -256,6 +256,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\r%sframe %u  %.1f fps  %.0f kbit/s   ", pass, s.frames, s.frames / seconds,
                  s.bytes * 8.0 * fps_rate / s.frames / 1000.0);
   };
+  // Codes every picture of the input with `coder`, handing each frame's data
+  // to `keep`; false (with the message printed) when the input fails.
+  auto code_all = [&](dova::VideoEncoder& coder, const char* pass, auto&& keep) {
+    for (uint32_t n = 0;; ++n) {
+      std::string error;
+      int got = read(n, error);
+      if (got < 0) {
+        Fail(error);
+        return false;
+      }
+      if (got == 0) return true;
+      bool key;
+      auto before = std::chrono::steady_clock::now();
+      coder.EncodeFrame(picture, video, key);
+      encode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+      keep(key);
+      progress(pass, coder.stats());
+    }
+  };
   // Under a bit rate held over windows longer than a second, a first pass at
   // constant quality measures every frame, so that the frames' qualities can
   // be planned against the windows (an input that can be read twice only):
@@ -266,33 +285,17 @@ int main(int argc, char** argv) {
     dova::VideoEncoder measure;
     measure.Open(first, width, height);
     std::vector<uint32_t> sizes;
-    for (uint32_t n = 0;; ++n) {
-      std::string error;
-      int got = read(n, error);
-      if (got < 0) return Fail(error);
-      if (got == 0) break;
-      bool key;
-      measure.EncodeFrame(picture, video, key);
-      sizes.push_back(static_cast<uint32_t>(video.size()));
-      progress("pass 1: ", measure.stats());
-    }
+    if (!code_all(measure, "pass 1: ", [&](bool) { sizes.push_back(static_cast<uint32_t>(video.size())); }))
+      return 1;
     encoder.PlanRate(sizes, first.quality);
     bool reopened = kind == kScene || (kind == kPng ? png.Open(input, settings.alpha) : y4m.Open(input));
     if (!reopened) return Fail(kind == kPng ? png.error() : y4m.error());
   }
-  for (uint32_t n = 0;; ++n) {
-    std::string error;
-    int got = read(n, error);
-    if (got < 0) return Fail(error);
-    if (got == 0) break;
-    bool key;
-    auto before = std::chrono::steady_clock::now();
-    encoder.EncodeFrame(picture, video, key);
-    encode_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    videos.push_back(video);
-    keys.push_back(key);
-    progress("", encoder.stats());
-  }
+  if (!code_all(encoder, "", [&](bool key) {
+        videos.push_back(video);
+        keys.push_back(key);
+      }))
+    return 1;
   const dova::EncodeStats& s = encoder.stats();
   if (s.frames == 0) return Fail("no pictures in the input");
   std::vector<dova::EncodedTrack> tracks(audio.size());
