@@ -98,9 +98,9 @@ bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_
   average_size_ = 0;
   since_key_ = 0;
   stats_ = EncodeStats{};
-  recent_sizes_.clear();
-  recent_keys_.clear();
-  recent_expected_.clear();
+  recent_.clear();
+  recent_bytes_ = recent_key_bytes_ = recent_planned_bytes_ = 0;
+  recent_expected_ = 0;
   plan_ = RatePlan{};
   plan_correction_ = 0;
   current_ = 0;
@@ -221,22 +221,31 @@ float VideoEncoder::StartQuality() const {
   return std::clamp(plan_.quality[stats_.frames] + plan_correction_, 0.0f, static_cast<float>(kBitrateQualityTop));
 }
 
+// Adds a coded frame to the window, dropping the oldest beyond its length.
+void VideoEncoder::Remember(const RecentFrame& frame) {
+  auto count = [&](const RecentFrame& f, int sign) {
+    recent_bytes_ += sign * int64_t{f.bytes};
+    recent_key_bytes_ += f.key ? sign * int64_t{f.bytes} : 0;
+    recent_planned_bytes_ += f.expected > 0 ? sign * int64_t{f.bytes} : 0;
+    recent_expected_ += sign * f.expected;
+  };
+  recent_.push_back(frame);
+  count(frame, 1);
+  if (recent_.size() > WindowFrames()) {
+    count(recent_.front(), -1);
+    recent_.pop_front();
+  }
+}
+
 // After a planned frame: how far the sizes of the window's frames are from
 // what the plan expected at the qualities used gives the correction that
 // brings the next frames back to the plan.
-void VideoEncoder::FollowPlan(float quality) {
-  const size_t n = stats_.frames;
-  recent_expected_.push_back(plan_.planned_size[n] * std::exp2((quality - plan_.quality[n]) / kPlanPointsPerDoubling));
-  if (recent_expected_.size() > recent_sizes_.size()) recent_expected_.erase(recent_expected_.begin());
-  double actual = 0, expected = 0;
-  for (size_t i = 0; i < recent_expected_.size(); ++i) {
-    actual += recent_sizes_[recent_sizes_.size() - recent_expected_.size() + i];
-    expected += recent_expected_[i];
-  }
-  if (actual > 0 && expected > 0)
-    plan_correction_ = static_cast<float>(
-        std::clamp(-kPlanPointsPerDoubling * std::log2(actual / expected), -kPlanMostCorrection, kPlanMostCorrection));
-  stats_.quality_topped += plan_.quality[n] >= kBitrateQualityTop;
+void VideoEncoder::FollowPlan() {
+  if (recent_planned_bytes_ > 0 && recent_expected_ > 0)
+    plan_correction_ = static_cast<float>(std::clamp(
+        -kPlanPointsPerDoubling * std::log2(double(recent_planned_bytes_) / recent_expected_), -kPlanMostCorrection,
+        kPlanMostCorrection));
+  stats_.quality_topped += plan_.quality[stats_.frames] >= kBitrateQualityTop;
 }
 
 // Without a plan: the quality is steered slowly towards the frame budget,
@@ -245,9 +254,7 @@ void VideoEncoder::FollowPlan(float quality) {
 // key frames of the window leave of it.
 void VideoEncoder::SteerQuality(bool key, size_t bytes) {
   if (key) return;
-  uint64_t key_bytes = 0;
-  for (size_t i = 0; i < recent_sizes_.size(); ++i)
-    if (recent_keys_[i]) key_bytes += recent_sizes_[i];
+  const uint64_t key_bytes = recent_key_bytes_;
   const uint64_t window_budget = WindowBytes();
   double target = (double(window_budget) - double(std::min<uint64_t>(key_bytes, window_budget / 2))) / WindowFrames();
   double size = std::max(1.0, double(bytes));
@@ -271,9 +278,8 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
     for (int i = 0; i < 4; ++i) saved_vectors_[i] = vectors_[i];
   }
   const uint64_t window_budget = WindowBytes();
-  uint64_t window_used = 0;
-  for (size_t i = recent_sizes_.size() >= k ? recent_sizes_.size() - (k - 1) : 0; i < recent_sizes_.size(); ++i)
-    window_used += recent_sizes_[i];
+  // The frames that will share a window with this one.
+  const uint64_t window_used = recent_bytes_ - (recent_.size() >= k ? recent_.front().bytes : 0);
   for (int attempt = 0;; ++attempt) {
     frame_planes_ = PlaneStats{};
     EncodeAll(key, quality, video);
@@ -285,13 +291,11 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
   if (settings_.bitrate) {
     const bool planned = stats_.frames < plan_.quality.size();
     if (!planned) SteerQuality(key, video.size());
-    recent_sizes_.push_back(static_cast<uint32_t>(video.size()));
-    recent_keys_.push_back(key);
-    if (recent_sizes_.size() > k) {
-      recent_sizes_.erase(recent_sizes_.begin());
-      recent_keys_.erase(recent_keys_.begin());
-    }
-    if (planned) FollowPlan(quality);
+    const size_t n = stats_.frames;
+    const double expected =
+        planned ? plan_.planned_size[n] * std::exp2((quality - plan_.quality[n]) / kPlanPointsPerDoubling) : 0;
+    Remember({static_cast<uint32_t>(video.size()), key, expected});
+    if (planned) FollowPlan();
   }
   current_ ^= 1;
   previous_y_ = source_y_;

@@ -3,6 +3,7 @@
 // places key frames, and holds a constant quality or a bit rate.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -68,6 +69,12 @@ class VideoEncoder {
   const EncoderSettings& settings() const { return settings_; }
 
  private:
+  // A frame of the current rate window.
+  struct RecentFrame {
+    uint32_t bytes;
+    bool key;
+    double expected;  // the plan's size at the quality used; 0 when not planned
+  };
   struct Plane {
     const uint8_t* source;
     uint32_t source_stride;
@@ -87,7 +94,8 @@ class VideoEncoder {
   uint64_t WindowBytes() const;
   float StartQuality() const;
   void SteerQuality(bool key, size_t bytes);
-  void FollowPlan(float quality);
+  void Remember(const RecentFrame& frame);
+  void FollowPlan();
 
   EncoderSettings settings_;
   uint32_t width_ = 0, height_ = 0, plane_width_ = 0, plane_height_ = 0, chroma_width_ = 0, chroma_height_ = 0;
@@ -100,10 +108,12 @@ class VideoEncoder {
   PlaneEncoder plane_encoder_;
   BitWriter plane_bits_;  // one plane's bits, kept to reuse its storage
   std::mt19937 stress_rng_;
-  std::vector<uint32_t> recent_sizes_;  // bytes of the frames of the current second window
-  std::vector<bool> recent_keys_;       // which of them are key frames
+  // The frames of the current window, with running totals (a window may
+  // hold an hour of frames).
+  std::deque<RecentFrame> recent_;
+  uint64_t recent_bytes_ = 0, recent_key_bytes_ = 0, recent_planned_bytes_ = 0;
+  double recent_expected_ = 0;
   RatePlan plan_;
-  std::vector<double> recent_expected_;  // the plan's size for each of them at the quality used
   float plan_correction_ = 0;             // quality points added to the plan
   float quality_ = 60;
   double average_size_ = 0;  // running size of frames after key frames, bytes
