@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libbenchmark-dev
-          clang libclang-rt-14-dev libpng-dev libsndfile1-dev libsdl2-dev ccache)
+          clang libclang-rt-14-dev libpng-dev libsndfile1-dev libsdl2-dev libsdl2-ttf-dev
+          fonts-dejavu-core ccache xvfb xauth xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
