@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool changed_only = size > 1 && (data[size - 2] & 1);
   static const uint32_t kFormats[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 3};
   uint32_t format = kFormats[pick & 15];
-  uint32_t request = uint32_t{pick >> 4 & 7u} << dova::kScalingModeShift | (pick & 0x80 ? dova::kGrayscale : 0);
+  uint32_t request = uint32_t{pick >> 4 & 7u} << dova::kScalingModeShift | (pick & 0x80 ? uint32_t{dova::kGrayscale} : 0u);
   dova::Movie* m = dova::OpenMovie(source, dova::kSourceMemoryImage | dova::kDecodeAlpha | request);
   if (!m) return 0;
   if (uint64_t{m->width} * m->height <= 1u << 20) {
