@@ -2,4 +2,6 @@ target_sources(dova PRIVATE
   platform/file.cpp
   platform/clock.cpp
   platform/thread.cpp
+  platform/window.cpp
+  platform/window_sdl.cpp
 )

@@ -1,0 +1,40 @@
+// The window record and the table of operations each window back end fills.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/window.h"
+
+namespace dova {
+
+struct WindowOps;
+
+struct Window {
+  const WindowOps* ops;
+  SDL_Window* sdl;  // null for a headless window
+  // Headless state (the real back end asks SDL instead).
+  int32_t x, y, width, height;
+  uint32_t style;
+  bool shown;
+};
+
+struct WindowOps {
+  bool (*create)(Window* window, const char* title, int32_t x, int32_t y, int32_t width, int32_t height);
+  void (*destroy)(Window* window);
+  void (*show)(Window* window, bool shown);
+  bool (*is_shown)(const Window* window);
+  void (*move)(Window* window, int32_t x, int32_t y);
+  void (*set_client_size)(Window* window, int32_t width, int32_t height);
+  void (*client_rect)(const Window* window, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+  // Border widths around the client area: left, top, right, bottom.
+  void (*borders)(const Window* window, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+  ScreenInfo (*screen)();
+};
+
+// Starts SDL video; false when it does not start or offers no display.
+bool StartSdlVideo();
+extern const WindowOps kSdlWindowOps;
+extern const WindowOps kHeadlessWindowOps;
+
+}  // namespace dova

@@ -1,0 +1,73 @@
+// The real window back end: one SDL window per window.
+#include <SDL.h>
+
+#include "platform/window_backend.h"
+
+namespace dova {
+
+// A display is an X or Wayland server, or any driver named in
+// SDL_VIDEODRIVER. Without either SDL is not even asked (its Wayland probe
+// complains on stderr), and its invisible "offscreen" fallback driver does
+// not count unless named, so a machine without a screen runs headless.
+bool StartSdlVideo() {
+  bool named = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!named && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible = driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy"));
+  if (SDL_GetNumVideoDisplays() > 0 && (!invisible || named)) return true;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return false;
+}
+
+namespace {
+
+bool SdlCreate(Window* w, const char* title, int32_t x, int32_t y, int32_t width, int32_t height) {
+  Uint32 flags = w->style & kWindowHidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (w->style & (kWindowBorderless | kWindowCoverScreen)) flags |= SDL_WINDOW_BORDERLESS;
+  if (w->style & kWindowOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  w->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+  return w->sdl != nullptr;
+}
+
+void SdlDestroy(Window* w) { SDL_DestroyWindow(w->sdl); }
+
+void SdlShow(Window* w, bool shown) {
+  if (shown)
+    SDL_ShowWindow(w->sdl);
+  else
+    SDL_HideWindow(w->sdl);
+}
+
+bool SdlIsShown(const Window* w) { return (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_SHOWN) != 0; }
+
+void SdlMove(Window* w, int32_t x, int32_t y) { SDL_SetWindowPosition(w->sdl, x, y); }
+
+void SdlSetClientSize(Window* w, int32_t width, int32_t height) { SDL_SetWindowSize(w->sdl, width, height); }
+
+void SdlClientRect(const Window* w, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  int ix, iy, iw, ih;
+  SDL_GetWindowPosition(w->sdl, &ix, &iy);
+  SDL_GetWindowSize(w->sdl, &iw, &ih);
+  *x = ix, *y = iy, *width = iw, *height = ih;
+}
+
+void SdlBorders(const Window* w, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  int t = 0, l = 0, b = 0, r = 0;
+  if (SDL_GetWindowBordersSize(w->sdl, &t, &l, &b, &r) != 0) t = l = b = r = 0;
+  *left = l, *top = t, *right = r, *bottom = b;
+}
+
+ScreenInfo SdlScreen() {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {0, 0, 0};
+  int bits = SDL_ISPIXELFORMAT_FOURCC(mode.format) ? 0 : SDL_BYTESPERPIXEL(mode.format) * 8;
+  return {mode.w, mode.h, bits};
+}
+
+}  // namespace
+
+const WindowOps kSdlWindowOps = {SdlCreate, SdlDestroy,       SdlShow,       SdlIsShown, SdlMove,
+                                 SdlSetClientSize, SdlClientRect, SdlBorders, SdlScreen};
+
+}  // namespace dova
