@@ -4,4 +4,6 @@ target_sources(dova PRIVATE
   platform/thread.cpp
   platform/window.cpp
   platform/window_sdl.cpp
+  platform/local_date.cpp
+  platform/profile.cpp
 )

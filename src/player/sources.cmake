@@ -1,7 +1,25 @@
 target_sources(dova PRIVATE
+  player/build_info.cpp
   player/movie_source.cpp
   player/name_list.cpp
   player/option_text.cpp
   player/options.cpp
   player/summary_text.cpp
+  player/version_reminder.cpp
 )
+
+set(DOVA_SITE_ROOT "https://dovaplay.example" CACHE STRING
+    "The vendor's web site root that the end card and the new-version reminder open")
+# The build date comes from the sources, not the clock: SOURCE_DATE_EPOCH when
+# set (string(TIMESTAMP) honours it), else the last commit's date.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP DOVA_BUILD_DATE "%Y-%m-%d" UTC)
+else()
+  execute_process(COMMAND git log -1 --format=%cs WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                  OUTPUT_VARIABLE DOVA_BUILD_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT DOVA_BUILD_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+    string(TIMESTAMP DOVA_BUILD_DATE "%Y-%m-%d" UTC)
+  endif()
+endif()
+set_source_files_properties(player/build_info.cpp PROPERTIES COMPILE_DEFINITIONS
+  "DOVA_BUILD_DATE=\"${DOVA_BUILD_DATE}\";DOVA_SITE_ROOT=\"${DOVA_SITE_ROOT}\"")
