@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "core/container.h"
+#include "enc/audio_packet_plan.h"
 #include "enc/audio_sound_file.h"
 #include "enc/audio_track_encoder.h"
 #include "enc/container_writer.h"
@@ -104,6 +108,21 @@ bool ParseAudioRequest(const std::string& text, AudioRequest& request) {
   return !request.path.empty();
 }
 
+// Parses WxH with both sizes from 1 to the movie size limit.
+bool ParseSize(const std::string& text, uint32_t& width, uint32_t& height) {
+  size_t x = text.find('x');
+  return x != std::string::npos && ParseUnsigned(text.substr(0, x).c_str(), width) &&
+         ParseUnsigned(text.substr(x + 1).c_str(), height) && width > 0 && height > 0 &&
+         width <= dova::kMaxMovieDimension && height <= dova::kMaxMovieDimension;
+}
+
+// True when both paths name the same existing file (also through links).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (a == b) return true;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "dovaenc: %s\n", message.c_str());
   return 1;
@@ -129,9 +148,8 @@ int main(int argc, char** argv) {
       if (!(v = value())) return Fail("--generate needs a scene name");
       scene = v;
     } else if (a == "--size") {
-      if (!(v = value()) || std::sscanf(v, "%ux%u", &width, &height) != 2 || width == 0 || height == 0 ||
-          width > 8192 || height > 8192)
-        return Fail("--size needs WxH");
+      if (!(v = value()) || !ParseSize(v, width, height))
+        return Fail("--size needs WxH, each from 1 to " + std::to_string(dova::kMaxMovieDimension));
     } else if (a == "--frames") {
       if (!(v = value()) || !ParseUnsigned(v, frame_limit) || frame_limit == 0) return Fail("--frames needs N > 0");
     } else if (a == "--quality") {
@@ -150,6 +168,9 @@ int main(int argc, char** argv) {
       if (!(v = value()) || !(dova::ParseRatio(v, '/', settings.rate_numerator, settings.rate_denominator) ||
                               dova::ParseRatio(v, ':', settings.rate_numerator, settings.rate_denominator)))
         return Fail("--rate needs N or N/D");
+      if (!dova::FrameRateAccepted(settings.rate_numerator, settings.rate_denominator))
+        return Fail(std::string("--rate ") + v + " is out of range (up to " + std::to_string(dova::kMaxRoundedRate) +
+                    " frames per second, at least one a minute)");
       rate_given = true;
     } else if (a == "--keyint") {
       if (!(v = value()) || !ParseUnsigned(v, settings.keyint)) return Fail("--keyint needs N");
@@ -192,6 +213,13 @@ int main(int argc, char** argv) {
   }
   if (!scene.empty() && !input.empty() && output.empty()) std::swap(input, output);
   if (output.empty() || (scene.empty() == input.empty())) return Fail("need INPUT (or --generate SCENE) and OUT.dov");
+  // The output must not overwrite what is read.
+  if (output == "-") return Fail("the output must be a file");
+  if (!input.empty() && input != "-" && SameFile(input, output))
+    return Fail("the output " + output + " is the input; choose another name");
+  for (const AudioRequest& request : audio)
+    if (SameFile(request.path, output))
+      return Fail("the output " + output + " is the sound file " + request.path + "; choose another name");
 
   // Sources.
   dova::SceneGenerator generator;
@@ -224,6 +252,8 @@ int main(int argc, char** argv) {
   for (size_t t = 0; t < audio.size(); ++t) {
     std::string error;
     if (!dova::ReadSoundFile(audio[t].path, &clips[t], &error)) return Fail(audio[t].path + ": " + error);
+    if (clips[t].sample_rate > 0xFFFF)
+      return Fail(audio[t].path + ": " + std::to_string(clips[t].sample_rate) + " Hz is above the 65535 Hz a track holds");
     if (!audio[t].bitrate_given) audio[t].options.bitrate = audio_bitrate;
   }
 
@@ -301,9 +331,12 @@ int main(int argc, char** argv) {
   std::vector<dova::EncodedTrack> tracks(audio.size());
   std::vector<dova::TrackDescription> descriptions;
   for (size_t t = 0; t < audio.size(); ++t) {
+    if (dova::MovieSoundFrames(clips[t].sample_rate, settings.rate_numerator, settings.rate_denominator, s.frames) == 0)
+      return Fail(audio[t].path + ": at " + std::to_string(clips[t].sample_rate) +
+                  " Hz the movie lasts less than one sound sample; the track cannot be coded");
     if (!dova::EncodeTrack(clips[t], audio[t].options, settings.rate_numerator, settings.rate_denominator, s.frames,
                            &tracks[t]))
-      return Fail(audio[t].path + ": the sound cannot be coded (it needs 1 or 2 channels at up to 65535 Hz)");
+      return Fail(audio[t].path + ": the sound cannot be coded (it needs 1 or 2 channels at 1 to 65535 Hz)");
     descriptions.push_back(tracks[t].description);
   }
   dova::ContainerWriter writer(settings.revision, width, height, settings.rate_numerator, settings.rate_denominator,
@@ -313,7 +346,8 @@ int main(int argc, char** argv) {
     for (const dova::EncodedTrack& track : tracks) packets.push_back(track.packets[n]);
     writer.AddFrame(packets, videos[n], keys[n]);
   }
-  if (!writer.WriteFile(output)) return Fail("cannot write " + output + ": " + std::strerror(errno));
+  std::string write_error;
+  if (!writer.WriteFile(output, &write_error)) return Fail("cannot write " + output + ": " + write_error);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!quiet) std::fprintf(stderr, "\r%60s\r", "");
   std::printf("%s: %u frames %ux%u, %.2f s of movie\n", output.c_str(), s.frames, width, height, s.frames / fps_rate);

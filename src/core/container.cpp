@@ -8,14 +8,6 @@ const char kErrorNoFrames[] = "The file doesn't contain any compressed frames ye
 const char kErrorOutOfMemory[] = "Out of memory.";
 const char kErrorDamaged[] = "The file is damaged.";
 
-namespace {
-// Largest coded width or height accepted: a tiny damaged file must not make
-// the open allocate gigabytes of frame buffers.
-constexpr uint32_t kMaxDimension = 8192;
-// Largest rounded frame rate accepted: it sizes the one-second history.
-constexpr uint32_t kMaxRoundedRate = 10000;
-}  // namespace
-
 MovieHeader ParseHeader(const uint8_t* b) {
   MovieHeader h;
   uint32_t* fields[] = {&h.signature, &h.size_minus_8, &h.frame_count, &h.largest_frame_size,
@@ -43,9 +35,9 @@ uint64_t FirstFrameOffset(const MovieHeader& h) {
 
 const char* CheckHeader(const MovieHeader& h, uint64_t available) {
   uint64_t movie_size = uint64_t{h.size_minus_8} + 8;
-  if (h.width == 0 || h.height == 0 || h.width > kMaxDimension || h.height > kMaxDimension) return kErrorDamaged;
+  if (h.width == 0 || h.height == 0 || h.width > kMaxMovieDimension || h.height > kMaxMovieDimension) return kErrorDamaged;
   if (h.last_index_entry < h.frame_count) return kErrorDamaged;
-  if (RoundedFrameRate(h.rate_numerator, h.rate_denominator) > kMaxRoundedRate) return kErrorDamaged;
+  if (!FrameRateAccepted(h.rate_numerator, h.rate_denominator)) return kErrorDamaged;
   if (movie_size > available || movie_size > 0xFFFFFFFFu) return kErrorDamaged;
   if (FirstFrameOffset(h) > movie_size) return kErrorDamaged;
   if (h.largest_frame_size == 0 || h.largest_frame_size > movie_size) return kErrorDamaged;
@@ -65,6 +57,12 @@ const char* CheckIndex(const MovieHeader& h, const uint32_t* index, uint64_t ava
   }
   if (previous > end) return kErrorDamaged;
   return nullptr;
+}
+
+bool FrameRateAccepted(uint32_t numerator, uint32_t denominator) {
+  if (numerator == 0 || denominator == 0) return false;
+  return RoundedFrameRate(numerator, denominator) <= kMaxRoundedRate &&
+         denominator <= uint64_t{numerator} * kLongestFrameSeconds;
 }
 
 uint32_t RoundedFrameRate(uint32_t numerator, uint32_t denominator) {

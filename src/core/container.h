@@ -7,6 +7,15 @@ namespace dova {
 
 constexpr uint32_t kHeaderSize = 44;
 
+// Largest coded width or height of a movie: a tiny damaged file must not make
+// the open allocate gigabytes of frame buffers. Writers refuse what readers refuse.
+constexpr uint32_t kMaxMovieDimension = 8192;
+// Fastest and slowest frame rates of a movie: at most 10000 frames per second
+// (rounded; the rate sizes the one-second history) and at least one frame a
+// minute (a slower rate would leave a player waiting for ages per frame).
+constexpr uint32_t kMaxRoundedRate = 10000;
+constexpr uint32_t kLongestFrameSeconds = 60;
+
 struct MovieHeader {
   uint32_t signature;
   uint32_t size_minus_8;
@@ -50,6 +59,10 @@ uint64_t FirstFrameOffset(const MovieHeader& h);
 
 // Checks the index against the header and the source; error text or null.
 const char* CheckIndex(const MovieHeader& h, const uint32_t* index, uint64_t available);
+
+// True when numerator / denominator is a frame rate a movie may have: both
+// terms non-zero and the rate within the limits above.
+bool FrameRateAccepted(uint32_t numerator, uint32_t denominator);
 
 // Rounded frame rate K (at least 1): K frames count as one second of data.
 uint32_t RoundedFrameRate(uint32_t numerator, uint32_t denominator);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace dova {
@@ -35,6 +37,34 @@ int SideOf(int position) {
     default:
       return 0;
   }
+}
+
+// libsndfile's log of the file: what it noticed in the header and the
+// decoders' complaints, which it does not report as read errors.
+std::string SoundFileLog(SNDFILE* file) {
+  std::string log(16384, '\0');
+  sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+  log.resize(log.find('\0'));
+  return log;
+}
+
+// True when the log says the sound data is shorter than the header declares
+// ("data : 44100 (should be 22028)"): the file was cut short.
+bool DataCutShort(const std::string& log) {
+  for (size_t at = 0; (at = log.find("data : ", at)) != std::string::npos; at += 7) {
+    unsigned long long declared = 0, present = 0;
+    if (std::sscanf(log.c_str() + at, "data : %llu (should be %llu)", &declared, &present) == 2 && present < declared)
+      return true;
+  }
+  return false;
+}
+
+// The first decoder error of the log ("ERROR : ..." lines), or "".
+std::string LoggedError(const std::string& log) {
+  size_t at = log.rfind("ERROR", 0) == 0 ? 0 : log.find("\nERROR");
+  if (at == std::string::npos) return "";
+  if (log[at] == '\n') ++at;
+  return log.substr(at, log.find('\n', at) - at);
 }
 
 }  // namespace
@@ -76,8 +106,12 @@ bool ReadSoundFile(const std::string& path, SoundClip* clip, std::string* error)
     if (error) *error = sf_strerror(nullptr);
     return false;
   }
-  bool ok = info.channels > 0 && info.samplerate > 0;
-  if (ok) {
+  std::string problem;
+  if (info.channels <= 0 || info.samplerate <= 0) {
+    problem = "the file holds no sound";
+  } else if (DataCutShort(SoundFileLog(file))) {
+    problem = "the file is cut short: its sound data ends before the length its header gives";
+  } else {
     const uint32_t channels = static_cast<uint32_t>(info.channels);
     std::vector<int> positions(channels), sides(channels);
     bool mapped = sf_command(file, SFC_GET_CHANNEL_MAP_INFO, positions.data(),
@@ -89,13 +123,25 @@ bool ReadSoundFile(const std::string& path, SoundClip* clip, std::string* error)
     while ((got = sf_readf_float(file, chunk.data(), 4096)) > 0) {
       samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * channels);
     }
-    clip->sample_rate = static_cast<uint32_t>(info.samplerate);
-    MixDownToClip(samples.data(), samples.size() / channels, channels, mapped ? sides.data() : nullptr, clip);
-  } else if (error) {
-    *error = "the file holds no sound";
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
+    const std::string decoder_error = LoggedError(SoundFileLog(file));
+    if (sf_error(file) != SF_ERR_NO_ERROR) {
+      problem = std::string("read error after ") + std::to_string(frames) + " sample frames: " + sf_strerror(file);
+    } else if (!decoder_error.empty()) {
+      problem = "the sound data is damaged (" + decoder_error + ")";
+    } else if (frames == 0) {
+      problem = "the file holds no sound samples";
+    } else if (info.frames != SF_COUNT_MAX && frames < info.frames) {
+      problem = "the file is cut short: " + std::to_string(frames) + " of " + std::to_string(info.frames) +
+                " sample frames read";
+    } else {
+      clip->sample_rate = static_cast<uint32_t>(info.samplerate);
+      MixDownToClip(samples.data(), samples.size() / channels, channels, mapped ? sides.data() : nullptr, clip);
+    }
   }
   sf_close(file);
-  return ok;
+  if (!problem.empty() && error) *error = problem;
+  return problem.empty();
 }
 
 }  // namespace dova

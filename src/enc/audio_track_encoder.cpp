@@ -67,6 +67,7 @@ bool EncodeTrack(const SoundClip& clip, const AudioTrackOptions& options, uint32
   if (!encoder.Open(clip.sample_rate, channels, dct)) return false;
   const AudioGeometry& g = encoder.geometry();
   const AudioPacketPlan plan = PlanAudioPackets(g, clip.sample_rate, rate_numerator, rate_denominator, frame_count);
+  if (plan.total_frames == 0) return false;  // the movie is shorter than one sample
 
   *out = EncodedTrack{};
   out->description.format = AudioTrackFormat(clip.sample_rate, channels, options.variant, options.sixteen_bit);

@@ -38,7 +38,8 @@ uint32_t AudioTrackFormat(uint32_t sample_rate, uint32_t channels, AudioVariant 
 // Encodes the clip for a movie of frame_count frames at rate_numerator /
 // rate_denominator frames per second: the sound is cut or padded with
 // silence to the length of the picture. False when the clip has no 1 or 2
-// channels, its rate is 0 or above 65535, or the frame rate has a zero term.
+// channels, its rate is 0 or above 65535, the frame rate has a zero term, or
+// the movie lasts less than one sample.
 bool EncodeTrack(const SoundClip& clip, const AudioTrackOptions& options, uint32_t rate_numerator,
                  uint32_t rate_denominator, uint32_t frame_count, EncodedTrack* out);
 

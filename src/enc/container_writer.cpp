@@ -1,6 +1,13 @@
 #include "enc/container_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace dova {
 
@@ -71,12 +78,30 @@ std::vector<uint8_t> ContainerWriter::Finish() const {
   return out;
 }
 
-bool ContainerWriter::WriteFile(const std::string& path) const {
+bool ContainerWriter::WriteFile(const std::string& path, std::string* error) const {
   std::vector<uint8_t> bytes = Finish();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
+  std::string temporary = path + ".XXXXXX";
+  int fd = mkstemp(temporary.data());
+  bool ok = fd >= 0;
+  if (ok) {
+    // mkstemp makes the file private; give it the mode a new file would have.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    for (size_t at = 0; ok && at < bytes.size();) {
+      ssize_t wrote = write(fd, bytes.data() + at, bytes.size() - at);
+      if (wrote < 0 && errno == EINTR) continue;
+      ok = wrote > 0;
+      if (ok) at += static_cast<size_t>(wrote);
+      else if (wrote == 0) errno = ENOSPC;
+    }
+    ok = (close(fd) == 0) && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  }
+  if (!ok) {
+    if (error) *error = std::strerror(errno);
+    if (fd >= 0) unlink(temporary.c_str());
+  }
   return ok;
 }
 

@@ -37,8 +37,10 @@ class ContainerWriter {
 
   // The whole movie: header, track table, index and frames.
   std::vector<uint8_t> Finish() const;
-  // Writes Finish() to a file; false (with errno set) on failure.
-  bool WriteFile(const std::string& path) const;
+  // Writes Finish() to a file: to a temporary name beside it, renamed to
+  // path once complete, so a failure (a full disk) leaves no partial movie
+  // and an existing file stays as it was. False with the reason in *error.
+  bool WriteFile(const std::string& path, std::string* error = nullptr) const;
 
  private:
   char revision_;

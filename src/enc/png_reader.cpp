@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/container.h"
 #include "enc/rgb_to_yuv.h"
 
 namespace dova {
@@ -33,6 +34,8 @@ bool PngSequenceReader::Open(const std::string& pattern, bool keep_alpha) {
   }
   pattern_ = pattern;
   keep_alpha_ = keep_alpha;
+  width_ = height_ = 0;
+  first_loaded_ = false;
   FILE* f = std::fopen(PathOf(0).c_str(), "rb");
   next_ = f ? 0 : 1;
   if (f) std::fclose(f);
@@ -49,14 +52,18 @@ bool PngSequenceReader::Load(const std::string& path) {
     error_ = path + ": " + image.message;
     return false;
   }
-  if (first_loaded_ && (image.width != width_ || image.height != height_)) {
+  // Sizes come from the header: checked before any pixel is decoded.
+  const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+  if (image.width == 0 || image.height == 0 || image.width > kMaxMovieDimension ||
+      image.height > kMaxMovieDimension) {
     png_image_free(&image);
-    error_ = path + ": picture size differs from the first picture";
+    error_ = path + ": picture size " + size + " out of range (1 to " + std::to_string(kMaxMovieDimension) + ")";
     return false;
   }
-  if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+  if (width_ != 0 && (image.width != width_ || image.height != height_)) {
     png_image_free(&image);
-    error_ = path + ": bad picture size";
+    error_ = path + ": picture size " + size + " differs from the first picture's " + std::to_string(width_) + "x" +
+             std::to_string(height_);
     return false;
   }
   width_ = image.width;

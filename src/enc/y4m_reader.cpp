@@ -1,21 +1,16 @@
 #include "enc/y4m_reader.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/container.h"
 
 namespace dova {
 namespace {
 
-// Reads one line (without the newline), at most limit bytes; false at EOF.
-bool ReadLine(FILE* f, std::string& line, size_t limit) {
-  line.clear();
-  int c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') {
-    if (line.size() >= limit) return false;
-    line.push_back(static_cast<char>(c));
-  }
-  return c == '\n' || !line.empty();
-}
+// Longest header or frame line read.
+constexpr size_t kLineLimit = 4096;
 
 bool ParseNumber(const std::string& s, uint32_t& out) {
   if (s.empty() || s.size() > 9) return false;
@@ -24,6 +19,9 @@ bool ParseNumber(const std::string& s, uint32_t& out) {
   out = static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10));
   return true;
 }
+
+// The 8-bit 4:2:0 chroma layouts (siting differs, the samples do not).
+bool Is420(const std::string& c) { return c == "420" || c == "420jpeg" || c == "420paldv" || c == "420mpeg2"; }
 
 }  // namespace
 
@@ -40,11 +38,39 @@ Y4mReader::~Y4mReader() {
   if (owns_file_ && file_) std::fclose(file_);
 }
 
+bool Y4mReader::Fail(uint64_t offset, const std::string& what) {
+  error_ = "damaged YUV4MPEG2 stream at byte " + std::to_string(offset) + ": " + what;
+  return false;
+}
+
+Y4mReader::Line Y4mReader::ReadLine(std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::fgetc(file_)) != EOF) {
+    ++offset_;
+    if (c == '\n') return Line::kRead;
+    if (line.size() >= kLineLimit) return Line::kTooLong;
+    line.push_back(static_cast<char>(c));
+  }
+  return line.empty() ? Line::kEnd : Line::kRead;
+}
+
+bool Y4mReader::ReadBytes(std::vector<uint8_t>& bytes) {
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), file_);
+  offset_ += got;
+  return got == bytes.size();
+}
+
 bool Y4mReader::Open(const std::string& path) {
   // Opening again (a second pass) starts over; the file read so far is closed.
   if (owns_file_ && file_) std::fclose(file_);
   file_ = nullptr;
   owns_file_ = false;
+  offset_ = 0;
+  mono_ = false;
+  width_ = height_ = 0;
+  rate_num_ = 30;
+  rate_den_ = 1;
   if (path == "-") {
     file_ = stdin;
   } else {
@@ -56,7 +82,7 @@ bool Y4mReader::Open(const std::string& path) {
     owns_file_ = true;
   }
   std::string line;
-  if (!ReadLine(file_, line, 4096) || line.rfind("YUV4MPEG2 ", 0) != 0) {
+  if (ReadLine(line) != Line::kRead || line.rfind("YUV4MPEG2 ", 0) != 0) {
     error_ = "not a YUV4MPEG2 stream";
     return false;
   }
@@ -80,16 +106,17 @@ bool Y4mReader::ParseHeader(const std::string& line) {
         if (!ParseNumber(value, height_)) height_ = 0;
         break;
       case 'F':
-        if (!ParseRatio(value, ':', rate_num_, rate_den_)) {
-          error_ = "bad frame rate " + value;
+        if (!ParseRatio(value, ':', rate_num_, rate_den_) || !FrameRateAccepted(rate_num_, rate_den_)) {
+          error_ = "frame rate F" + value + " out of range (up to " + std::to_string(kMaxRoundedRate) +
+                   " frames per second, at least one a minute)";
           return false;
         }
         break;
       case 'C':
         if (value == "mono") {
           mono_ = true;
-        } else if (value.rfind("420", 0) != 0) {
-          error_ = "only 4:2:0 and monochrome streams are read (found C" + value + ")";
+        } else if (!Is420(value)) {
+          error_ = "only 8-bit 4:2:0 and monochrome streams are read (found C" + value + ")";
           return false;
         }
         break;
@@ -97,8 +124,8 @@ bool Y4mReader::ParseHeader(const std::string& line) {
         break;  // interlacing, aspect and comments do not matter here
     }
   }
-  if (width_ == 0 || height_ == 0 || width_ > 16384 || height_ > 16384) {
-    error_ = "bad picture size";
+  if (width_ == 0 || height_ == 0 || width_ > kMaxMovieDimension || height_ > kMaxMovieDimension) {
+    error_ = "bad picture size (W and H from 1 to " + std::to_string(kMaxMovieDimension) + ")";
     return false;
   }
   return true;
@@ -106,23 +133,22 @@ bool Y4mReader::ParseHeader(const std::string& line) {
 
 bool Y4mReader::ReadFrame(Picture& out) {
   error_.clear();
+  const uint64_t start = offset_;
   std::string line;
-  if (!ReadLine(file_, line, 4096)) return false;  // clean end
-  if (line.rfind("FRAME", 0) != 0) {
-    error_ = "damaged stream: expected FRAME";
-    return false;
-  }
+  Line got = ReadLine(line);
+  if (got == Line::kEnd) return false;  // clean end
+  if (got == Line::kTooLong) return Fail(start, "frame line longer than " + std::to_string(kLineLimit) + " bytes");
+  if (line.rfind("FRAME", 0) != 0 || (line.size() > 5 && line[5] != ' ')) return Fail(start, "expected FRAME");
   ResizePicture(out, width_, height_, false);
-  bool ok = std::fread(out.y.data(), 1, out.y.size(), file_) == out.y.size();
+  bool ok = ReadBytes(out.y);
   if (mono_) {
     std::memset(out.u.data(), 128, out.u.size());
     std::memset(out.v.data(), 128, out.v.size());
   } else {
-    ok = ok && std::fread(out.u.data(), 1, out.u.size(), file_) == out.u.size();
-    ok = ok && std::fread(out.v.data(), 1, out.v.size(), file_) == out.v.size();
+    ok = ok && ReadBytes(out.u) && ReadBytes(out.v);
   }
-  if (!ok) error_ = "truncated frame";
-  return ok;
+  if (!ok) return Fail(offset_, std::ferror(file_) ? std::string("read error") : "frame truncated");
+  return true;
 }
 
 }  // namespace dova

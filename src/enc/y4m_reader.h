@@ -1,5 +1,6 @@
-// Reads YUV4MPEG2 streams with 4:2:0 (or monochrome) pictures of any size,
-// from a file or from standard input ("-").
+// Reads YUV4MPEG2 streams with 8-bit 4:2:0 (or monochrome) pictures of up to
+// the movie size limit, from a file or from standard input ("-"). Only a
+// clean end (nothing after the last whole frame) counts as the end.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,7 @@ class Y4mReader {
   // false with error() set on failure.
   bool Open(const std::string& path);
   // Reads the next picture; false at the end of the stream or on damage
-  // (error() tells which: empty at a clean end).
+  // (error() tells which: empty at a clean end, else it names the offset).
   bool ReadFrame(Picture& out);
 
   uint32_t width() const { return width_; }
@@ -30,11 +31,16 @@ class Y4mReader {
   const std::string& error() const { return error_; }
 
  private:
+  enum class Line { kRead, kEnd, kTooLong };
+  Line ReadLine(std::string& line);
+  bool ReadBytes(std::vector<uint8_t>& bytes);
   bool ParseHeader(const std::string& line);
+  bool Fail(uint64_t offset, const std::string& what);
 
   FILE* file_ = nullptr;
   bool owns_file_ = false;
   bool mono_ = false;
+  uint64_t offset_ = 0;  // bytes read so far
   uint32_t width_ = 0, height_ = 0, rate_num_ = 30, rate_den_ = 1;
   std::string error_;
 };

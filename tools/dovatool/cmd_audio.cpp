@@ -39,13 +39,25 @@ int RunAudio(int argc, char** argv) {
     return 1;
   }
   uint32_t format = m->track_format[track];
+  if ((format & 0xFFFF) == 0) {
+    std::fprintf(stderr, "dovatool: track %u has a sample rate of 0 Hz; it cannot be written\n", id);
+    CloseMovie(m);
+    return 1;
+  }
   // Packets are copied out: the frame buffer is reused by the next frame.
   std::vector<std::vector<uint8_t>> packets;
-  bool intact = true;
-  for (uint32_t n = 1; n <= m->frame_count; ++n) {
-    intact &= ForEachPacket(m, [&](uint32_t t, const uint8_t* data, uint32_t length) {
-      if (static_cast<int32_t>(t) == track) packets.emplace_back(data, data + length);
+  uint32_t refused = 0;  // frames whose packet of the track lies past the frame's end
+  for (uint32_t n = 1; n <= m->frame_count && !m->reader.read_error; ++n) {
+    bool found = false;
+    ForEachPacket(m, [&](uint32_t t, const uint8_t* data, uint32_t length) {
+      if (static_cast<int32_t>(t) != track) return;
+      packets.emplace_back(data, data + length);
+      found = true;
     });
+    if (!found) {
+      std::fprintf(stderr, "dovatool: frame %u: the packets run past the frame\n", n);
+      ++refused;
+    }
     if (n < m->frame_count) AdvanceFrame(m);
   }
   bool read_error = m->reader.read_error != 0;
@@ -70,11 +82,12 @@ int RunAudio(int argc, char** argv) {
   sf_count_t written = sf_write_short(out, pcm.data(), static_cast<sf_count_t>(pcm.size()));
   sf_close(out);
   if (written != static_cast<sf_count_t>(pcm.size())) {
-    std::fprintf(stderr, "dovatool: write failed\n");
+    std::fprintf(stderr, "dovatool: cannot write %s\n", args.positional[1].c_str());
+    std::remove(args.positional[1].c_str());
     return 1;
   }
-  if (damaged || !intact || read_error) {
-    std::fprintf(stderr, "dovatool: %u damaged packet(s)%s\n", damaged, read_error ? ", read error" : "");
+  if (damaged || refused || read_error) {
+    std::fprintf(stderr, "dovatool: %u damaged packet(s)%s\n", damaged + refused, read_error ? ", read error" : "");
     return 1;
   }
   return 0;

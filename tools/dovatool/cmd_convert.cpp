@@ -1,6 +1,7 @@
 // dovatool png and dovatool surface: every frame through the real copy to a
 // surface of a chosen format.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "core/frame_cycle.h"
@@ -33,14 +34,15 @@ int ConvertAll(const Arguments& args, uint32_t format, bool full_copy, Sink sink
   Surface s = MakeSurface(format, m->width, m->height);
   uint32_t flags = format | kNeverSkip | (full_copy ? kForceFullCopy : 0);
   int status = 0;
-  for (uint32_t n = 1; n <= m->frame_count && status == 0; ++n) {
-    if (DecodeFrame(m)) {
-      std::fprintf(stderr, "dovatool: read error at frame %u\n", n);
+  for (uint32_t n = 1; n <= m->frame_count; ++n) {
+    FrameOutcome outcome = DecodeAndCheck(m, n);
+    if (outcome != FrameOutcome::kIntact) status = 1;
+    if (outcome == FrameOutcome::kReadError) break;
+    ConvertToSurface(m, s.bytes.data(), s.pitch, s.height, 0, 0, flags);
+    if (!sink(n, s)) {
       status = 1;
       break;
     }
-    ConvertToSurface(m, s.bytes.data(), s.pitch, s.height, 0, 0, flags);
-    if (!sink(n, s)) status = 1;
     if (n < m->frame_count) AdvanceFrame(m);
   }
   CloseMovie(m);
@@ -66,6 +68,12 @@ int RunPng(int argc, char** argv) {
   uint32_t format = 3;
   if (!ParseFormat(args, &format)) return 2;
   const std::string dir = args.positional[1];
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "dovatool: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+    return 1;
+  }
   return ConvertAll(args, format, true, [&](uint32_t n, const Surface& s) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06u.png", n);
@@ -93,7 +101,7 @@ int RunSurface(int argc, char** argv) {
   int status = ConvertAll(args, format, !args.Has("--changed"), [&](uint32_t, const Surface& s) {
     return std::fwrite(s.bytes.data(), 1, s.bytes.size(), out.get()) == s.bytes.size();
   });
-  if (std::fflush(out.get()) != 0) status = 1;
+  if (!CloseOutput(out.release(), args.positional[1])) status = 1;
   return status;
 }
 

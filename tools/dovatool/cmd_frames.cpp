@@ -45,6 +45,11 @@ int RunFrames(int argc, char** argv) {
     CloseMovie(m);
     return 2;
   }
+  if (alpha && !m->alpha_buffers[0]) {
+    std::fprintf(stderr, "dovatool: %s has no alpha plane\n", args.positional[0].c_str());
+    CloseMovie(m);
+    return 1;
+  }
   File out(std::fopen(args.positional[1].c_str(), "wb"), std::fclose);
   File alpha_out(alpha ? std::fopen(args.Get("--alpha").c_str(), "wb") : nullptr, std::fclose);
   if (!out || (alpha && !alpha_out)) {
@@ -59,9 +64,12 @@ int RunFrames(int argc, char** argv) {
     std::fprintf(alpha_out.get(), "YUV4MPEG2 W%u H%u F%u:%u Ip A1:1 Cmono\n", w, h, m->file_rate_numerator,
                  m->file_rate_denominator);
   uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(m->frame_count, uint64_t{first} + count - 1));
+  int status = 0;
   for (uint32_t n = 1; n <= last; ++n) {
     // Every frame is decoded: later ones are predicted from earlier ones.
-    DecodeFrame(m);
+    FrameOutcome outcome = DecodeAndCheck(m, n);
+    if (outcome != FrameOutcome::kIntact) status = 1;
+    if (outcome == FrameOutcome::kReadError) break;
     if (n >= first) {
       const uint8_t* planes = m->frame_buffers[m->buffer_index];
       const uint8_t* second = planes + static_cast<size_t>(m->plane_width) * m->plane_height;
@@ -85,13 +93,10 @@ int RunFrames(int argc, char** argv) {
     }
     if (n < last) AdvanceFrame(m);
   }
-  int status = m->read_error ? 1 : 0;
-  if (m->read_error) std::fprintf(stderr, "dovatool: read error\n");
   CloseMovie(m);
-  if (std::ferror(out.get()) || (alpha_out && std::ferror(alpha_out.get()))) {
-    std::fprintf(stderr, "dovatool: write failed\n");
-    return 1;
-  }
+  // Closing flushes: a full disk shows here at the latest.
+  if (!CloseOutput(out.release(), args.positional[1])) status = 1;
+  if (!CloseOutput(alpha_out.release(), args.Get("--alpha"))) status = 1;
   return status;
 }
 

@@ -64,11 +64,9 @@ int RunPlay(int argc, char** argv) {
       SleepMs(1);
       continue;
     }
-    if (DecodeFrame(m)) {
-      std::fprintf(stderr, "dovatool: read error at frame %u\n", m->current_frame);
-      status = 1;
-      break;
-    }
+    FrameOutcome outcome = DecodeAndCheck(m, m->current_frame);
+    if (outcome != FrameOutcome::kIntact) status = 1;
+    if (outcome == FrameOutcome::kReadError) break;
     ConvertToSurface(m, s.bytes.data(), s.pitch, s.height, 0, 0, 3);
     ComputeChangedRects(m, 0);
     if (m->current_frame >= m->frame_count && ++played_loops >= (loops ? loops : 1)) break;

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "audio/audio_kernels.h"
 #include "blit/convert.h"
 #include "core/error_text.h"
+#include "core/frame_cycle.h"
 #include "core/open_movie.h"
 #include "video/transform_kernels.h"
 
@@ -68,6 +71,31 @@ Movie* OpenForTool(const std::string& path, uint32_t request) {
   Movie* m = OpenMovie(path.c_str(), request | kNoBackgroundReading | kNoReadAheadFill);
   if (!m) std::fprintf(stderr, "%s\n", MovieErrorText());
   return m;
+}
+
+bool CloseOutput(FILE* file, const std::string& path) {
+  if (!file) return true;
+  int reason = errno;  // a write that failed earlier left its reason here
+  bool failed = std::ferror(file) != 0;
+  errno = 0;
+  if (std::fclose(file) != 0) {
+    failed = true;
+    reason = errno;
+  }
+  if (!failed) return true;
+  std::fprintf(stderr, "dovatool: cannot write %s: %s\n", path.c_str(), reason ? std::strerror(reason) : "write error");
+  return false;
+}
+
+FrameOutcome DecodeAndCheck(Movie* m, uint32_t n) {
+  uint32_t damaged_before = m->damaged_frames;
+  if (DecodeFrame(m)) {
+    std::fprintf(stderr, "dovatool: frame %u: read error\n", n);
+    return FrameOutcome::kReadError;
+  }
+  if (m->damaged_frames == damaged_before) return FrameOutcome::kIntact;
+  std::fprintf(stderr, "dovatool: frame %u: damaged video\n", n);
+  return FrameOutcome::kDamaged;
 }
 
 uint32_t BytesPerPixelOf(uint32_t format) {

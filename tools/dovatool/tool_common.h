@@ -1,6 +1,7 @@
 // What the dovatool commands share: arguments, opening a movie, surfaces.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ bool ParseArguments(int argc, char** argv, const std::vector<std::string>& value
 // Opens a movie for a tool (read straight through, no background thread);
 // prints the movie core's text and returns null on failure.
 Movie* OpenForTool(const std::string& path, uint32_t request);
+
+// Closes an output file (null is ignored); false with "cannot write PATH:
+// reason" on stderr when any write to it or the closing failed.
+bool CloseOutput(FILE* file, const std::string& path);
+
+// What became of a frame's decode.
+enum class FrameOutcome { kIntact, kDamaged, kReadError };
+// Decodes the current frame, n, and warns on stderr when its video is
+// damaged ("frame N: damaged video") or the movie could not be read.
+FrameOutcome DecodeAndCheck(Movie* movie, uint32_t n);
 
 // A destination surface of a format code at the display size: top-down rows,
 // pitch = width x bytes per pixel; YV12 holds its three planes.
