@@ -1,17 +1,19 @@
 // Fuzzes the audio packet decoder through the track ring writer. The first
-// byte chooses the track (rate class, channels, variant) and the ring size;
-// the rest, copied into an exactly sized buffer, is one or more packets, each
-// behind a 16-bit length.
+// byte chooses the track (rate class, channels, variant), the ring size and
+// plain or vector routines; the rest, copied into an exactly sized buffer, is
+// one or more packets, each behind a 16-bit length.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "audio/track_ring.h"
+#include "base/cpu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const uint32_t kRates[] = {44100, 22050, 11025, 8000};
   const uint8_t choice = data[0];
+  dova::SetCpuMask(choice & 32 ? 0 : ~0u);
   uint32_t format = kRates[choice & 3];
   if (choice & 4) format |= dova::kTrackStereo;
   format |= (choice & 8) ? dova::kTrackDft : dova::kTrackDct;

@@ -1,11 +1,13 @@
 // Fuzz target: a whole movie image through open, decode of every frame,
 // copies to a surface and close. The image's last two bytes also pick the
-// surface format, the scaling mode, grayscale and whole or changed-block
-// copies, so every conversion family meets hostile sizes and pictures.
+// surface format, the scaling mode, grayscale, whole or changed-block copies
+// and plain or vector routines, so every conversion family meets hostile
+// sizes and pictures.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "base/cpu.h"
 #include "core/frame_cycle.h"
 #include "core/open_movie.h"
 #include "core/surface_copy.h"
@@ -18,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   source.image_size = image.size();
   uint8_t pick = size ? data[size - 1] : 0;
   bool changed_only = size > 1 && (data[size - 2] & 1);
+  dova::SetCpuMask(size > 1 && (data[size - 2] & 2) ? 0 : ~0u);
   static const uint32_t kFormats[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 3};
   uint32_t format = kFormats[pick & 15];
   uint32_t request = uint32_t{pick >> 4 & 7u} << dova::kScalingModeShift | (pick & 0x80 ? uint32_t{dova::kGrayscale} : 0u);

@@ -1,5 +1,5 @@
 // Fuzzes the video frame decoder. The first three bytes choose the coded
-// size (1 to 64 each way) and the flags; the rest is the video data, copied
+// size (1 to 64 each way), the flags and plain or vector routines; the rest is the video data, copied
 // into a buffer of exactly its size so over-reads are caught. Each input is
 // decoded twice, the second time with the first picture as the reference.
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu.h"
 #include "video/video_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t video_flags = choice & 8 ? kVideoAlphaSection : 0;
   bool key_frame = (choice & 16) != 0;
   bool one_buffer = (choice & 32) != 0;
+  SetCpuMask(choice & 64 ? 0 : ~0u);
 
   size_t video_size = size - 3;
   std::vector<uint8_t> video(data + 3, data + size);

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "common/cpu_options.h"
 #include "core/container.h"
 #include "enc/audio_packet_plan.h"
 #include "enc/audio_sound_file.h"
@@ -52,6 +53,8 @@ const char kHelp[] =
     "                     each; the file's rate is kept, more than two channels are mixed down)\n"
     "  --audio-bitrate B  bits per second of the sound tracks (default 128k)\n"
     "  --quiet            no progress line\n"
+    "  --cpu-mask N       vector tiers to use (1 SSE2, 2 AVX2, 4 SSSE3; 0 = plain routines only;\n"
+    "                     the output is the same); --no-simd is --cpu-mask 0\n"
     "  --help             this text\n";
 
 bool ParseUnsigned(const char* text, uint32_t& out) {
@@ -131,6 +134,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!dova::tool::TakeCpuOptions(&argc, argv, "dovaenc")) return 2;
   dova::EncoderSettings settings;
   std::string scene, input, output;
   uint32_t width = 320, height = 240, frame_limit = 0;

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "base/cpu.h"
 #include "blit/convert.h"
 #include "blit/simd/kernels.h"
 
@@ -56,8 +57,7 @@ void BM_Dova(benchmark::State& state, int format, int path) {
     state.SkipWithError("the processor lacks this tier");
     return;
   }
-  dova::SetForcePlainConversion(path == 0);
-  dova::SetBlitCpuMask(path == 0 ? ~0u : kMasks[path]);
+  dova::SetCpuMask(kMasks[path]);
   ConvertSource src{f.planes.data(), nullptr, f.width, f.height, 0, 0, f.width, f.height};
   ConvertDest dst{f.dest.data(), static_cast<ptrdiff_t>(f.width) * fmt.bpp, f.height, 0, 0};
   const uint32_t flags = static_cast<uint32_t>(fmt.code) | dova::kFullCopyFlag;
@@ -67,8 +67,7 @@ void BM_Dova(benchmark::State& state, int format, int path) {
     benchmark::ClobberMemory();
   }
   SetRate(state, f);
-  dova::SetForcePlainConversion(false);
-  dova::SetBlitCpuMask(~0u);
+  dova::SetCpuMask(~0u);
 }
 
 void BM_Memcpy(benchmark::State& state, int format) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "base/cpu.h"
 #include "video/quant_tables.h"
 #include "video/transform_kernels.h"
 
@@ -32,9 +33,9 @@ struct Blocks {
 
 // range(0): 0 plain, 1 SSE2, 2 AVX2; range(1): 0 int32 out, 1 put, 2 add, 3 put scaled.
 void BM_InverseTransform(benchmark::State& state) {
-  const uint32_t flags[] = {0, kTransformCpuSse2, kTransformCpuAvx2};
+  const uint32_t flags[] = {0, kCpuSse2, kCpuAvx2};
   const int tier = static_cast<int>(state.range(0));
-  if ((TransformCpuFlags() & flags[tier]) != flags[tier]) {
+  if ((DetectedCpuFlags() & flags[tier]) != flags[tier]) {
     state.SkipWithError("tier not available on this processor");
     return;
   }

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "base/cpu.h"
 #include "enc/container_writer.h"
 #include "plane_builder.h"
 #include "video/transform_kernels.h"
@@ -122,9 +123,9 @@ BENCHMARK(BM_DecodeSequence)->Args({640, 480})->Args({1280, 720})->Unit(benchmar
 
 // The same with the plain inverse transform, to see what the vector tiers give.
 void BM_DecodeSequencePlainTransform(benchmark::State& state) {
-  SetTransformCpuMask(0);
+  SetCpuMask(0);
   DecodeSequence(state);
-  SetTransformCpuMask(~0u);
+  SetCpuMask(~0u);
 }
 BENCHMARK(BM_DecodeSequencePlainTransform)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 

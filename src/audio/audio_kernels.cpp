@@ -1,9 +1,9 @@
 #include "audio/audio_kernels.h"
 
-#include <atomic>
 
 #include "audio/audio_fft_pass.h"
 #include "audio/audio_output.h"
+#include "base/cpu.h"
 
 namespace dova {
 
@@ -52,29 +52,11 @@ void ConvertStereoPlain(const float* left, const float* right, uint32_t count, f
   }
 }
 
-uint32_t DetectedFlags() {
-  uint32_t flags = 0;
-#if defined(DOVA_AUDIO_AVX2)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) flags |= kAudioCpuAvx2;
-#endif
-  return flags;
-}
-
-std::atomic<uint32_t> cpu_mask{~0u};
-
 }  // namespace
-
-uint32_t AudioCpuFlags() {
-  static const uint32_t detected = DetectedFlags();
-  return detected & cpu_mask.load(std::memory_order_relaxed);
-}
-
-void SetAudioCpuMask(uint32_t mask) { cpu_mask.store(mask, std::memory_order_relaxed); }
 
 AudioKernels MakeAudioKernels(uint32_t cpu_flags) {
   AudioKernels k{FftPlain, DctSpectrumPlain, HermitianPlain, ConvertMonoPlain, ConvertStereoPlain};
-  if (!(cpu_flags & kAudioCpuAvx2)) return k;
+  if (!(cpu_flags & kCpuAvx2)) return k;
 #if defined(DOVA_AUDIO_AVX2)
   FillAudioKernelsAvx2(&k);
 #endif

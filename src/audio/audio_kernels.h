@@ -7,15 +7,6 @@
 
 namespace dova {
 
-// CPU tiers the audio kernels have vector routines for.
-inline constexpr uint32_t kAudioCpuAvx2 = 1u << 0;
-
-// The tiers this CPU has, ANDed with the mask of SetAudioCpuMask.
-uint32_t AudioCpuFlags();
-// Limits the tiers later tables use (0: plain routines only). Tests and
-// tools call it before building decoders.
-void SetAudioCpuMask(uint32_t mask);
-
 struct AudioKernels {
   // Unnormalised inverse complex FFT (e^{+2πi}) of m values (m a power of
   // two, at least 4) in split form, in place, input in bit-reversed order.
@@ -35,7 +26,8 @@ struct AudioKernels {
   void (*convert_stereo)(const float* left, const float* right, uint32_t count, float scale, int16_t* out);
 };
 
-// The table for the given tiers (plain routines where a tier is missing).
+// The table for the given tiers (base/cpu.h; plain routines where a tier is
+// missing). Decoders take CpuFlags() when they are built.
 AudioKernels MakeAudioKernels(uint32_t cpu_flags);
 
 // The vector tier's entries, filled over the plain ones (audio_kernels_avx2.cpp).

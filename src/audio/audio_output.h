@@ -5,6 +5,10 @@
 #include <cstdint>
 
 namespace dova {
+// Each file gets its own copy: the vector kernels, compiled for a higher
+// tier, use it too, and a shared copy could serve plain callers with
+// instructions their processor lacks.
+namespace {
 
 // round(x × scale) with ties to even, the product exact, clipped to 16 bits.
 inline int16_t AudioSampleFromValue(float x, float scale) {
@@ -16,6 +20,8 @@ inline int16_t AudioSampleFromValue(float x, float scale) {
   d = (d + 6755399441055744.0) - 6755399441055744.0;
   return static_cast<int16_t>(static_cast<int32_t>(d));
 }
+
+}  // namespace
 
 // block[i] = floor((tail[i] × (k − i) + block[i] × i) / k) for i < k (k a
 // power of two).

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <utility>
 
+#include "base/cpu.h"
+
 namespace dova {
 
 namespace {
@@ -84,7 +86,7 @@ void BuildAudioTransform(AudioTransform* t, uint32_t n, void* storage) {
   t->m = m;
   t->bit_reverse = reinterpret_cast<uint16_t*>(p);
   p += (m * sizeof(uint16_t) + 3) / 4 * 4;
-  t->kernels = MakeAudioKernels(AudioCpuFlags());
+  t->kernels = MakeAudioKernels(CpuFlags());
   t->fft_twiddle_re = reinterpret_cast<float*>(p);
   t->fft_twiddle_im = t->fft_twiddle_re + m;
   t->half_twiddle_re = t->fft_twiddle_im + m;

@@ -31,7 +31,7 @@ struct AudioTransform {
 size_t AudioTransformBytes(uint32_t n);
 // Points t's tables into storage (AudioTransformBytes(n) bytes, 4-byte
 // aligned) and fills them; the values are computed in extended precision.
-// The kernels are those of AudioCpuFlags().
+// The kernels are those of CpuFlags().
 void BuildAudioTransform(AudioTransform* t, uint32_t n, void* storage);
 
 // x[k] = Σ a[j] cos(π j (k + ½) / N), in place.

@@ -26,6 +26,7 @@ struct ConversionCursor {
   ptrdiff_t pitch = 0;          // the caller's pitch, before any doubling
   bool planes_swapped = false;  // u and v were exchanged for the chroma swap
   KernelParams kernel;          // for the vector group routines
+  const VectorKernels* kernels = nullptr;  // their row kernels, chosen per call
 };
 
 // Converts 4 x n pixels of both rows.

@@ -10,7 +10,6 @@
 namespace dova {
 namespace {
 
-bool g_force_plain = false;
 LeadInChoice g_lead_in = LeadInChoice::kMeasure;
 DoublingChoice g_doubling = DoublingChoice::kMeasure;
 
@@ -34,9 +33,6 @@ bool FamilyOf(int code, bool alpha, Family& f) {
 }
 
 }  // namespace
-
-void SetForcePlainConversion(bool on) { g_force_plain = on; }
-bool ForcePlainConversion() { return g_force_plain; }
 
 void PinConversionTuning(LeadInChoice lead_in, DoublingChoice doubling) {
   g_lead_in = lead_in;

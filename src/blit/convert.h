@@ -10,7 +10,7 @@ namespace dova {
 constexpr uint32_t kFormatMask = 0xF;
 constexpr uint32_t kChromaSwapFlag = 0x10000;
 constexpr uint32_t kGrayscaleFlag = 0x20000;
-constexpr uint32_t kNoMmxFlag = 0x40000;  // plain routines only
+constexpr uint32_t kNoMmxFlag = 0x40000;  // the plain path, as on a processor without vector units
 constexpr int kScaleModeShift = 28;
 constexpr uint32_t kScaleModeMask = 0x70000000;
 constexpr uint32_t kFullCopyFlag = 0x80000000;
@@ -55,10 +55,6 @@ struct ConvertDest {
 // Allocates nothing once its line buffer has grown to the widest row used.
 void ConvertPicture(const ConvertSource& source, const ConvertDest& dest,
                     const uint8_t* change_map, int map_columns, uint32_t flags);
-
-// Forces the plain routines everywhere (as kNoMmxFlag does), process-wide.
-void SetForcePlainConversion(bool on);
-bool ForcePlainConversion();
 
 // The driver times two strategies on the running machine and keeps the
 // faster: the lead-in of each row (align the destination or the source

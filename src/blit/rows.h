@@ -137,7 +137,7 @@ void PlainGroup(ConversionCursor& c, int n) {
 // an even column.
 template <Family F, bool kWide, bool kGrey, int kParity>
 void VectorGroup(ConversionCursor& c, int n) {
-  const RowKernel kernel = GetVectorKernels().row[KindOf(F)][kWide][kGrey];
+  const RowKernel kernel = c.kernels->row[KindOf(F)][kWide][kGrey];
   const int count = 4 * n;
   const int out = BytesPerPixel(F) * (kWide ? 2 : 1);
   KernelRows rows{{c.y0, c.y1}, {nullptr, nullptr}, {c.d0, c.d1}, c.u, c.v};

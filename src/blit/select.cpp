@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/cpu.h"
 #include "blit/colour_tables.h"
 #include "blit/driver.h"
 #include "blit/pixels.h"
@@ -28,7 +29,7 @@ bool EnsureLineBuffer(size_t row_bytes) {
 }
 
 bool UseVectorPath(uint32_t flags) {
-  return (DetectedCpuFlags() & kCpuSse2) && !(flags & kNoMmxFlag) && !ForcePlainConversion();
+  return (CpuFlags() & kCpuSse2) && !(flags & kNoMmxFlag);
 }
 
 void SetKernelParams(Family family, bool swap, KernelParams& k) {
@@ -127,6 +128,7 @@ void SelectRoutines(uint32_t flags, ptrdiff_t pitch, int src_w, int src_h, Blitt
   cursor.pitch = pitch;
   cursor.planes_swapped = swap;
   SetKernelParams(table.family, swap, cursor.kernel);
+  cursor.kernels = &VectorKernelsFor(CpuFlags());
 
   const int mode = static_cast<int>((flags & kScaleModeMask) >> kScaleModeShift);
   const bool vector = UseVectorPath(flags);

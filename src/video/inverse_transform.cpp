@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/cpu.h"
 #include "video/transform_butterfly.h"
 #include "video/transform_kernels.h"
 
@@ -79,41 +80,26 @@ struct TierTables {
   }
 };
 
-uint32_t DetectedFlags() {
-  uint32_t flags = 0;
-#if defined(DOVA_VIDEO_SIMD)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("sse2")) flags |= kTransformCpuSse2;
-  if (__builtin_cpu_supports("avx2")) flags |= kTransformCpuAvx2;
-#endif
-  return flags;
-}
-
-const TransformKernels* Select(uint32_t mask) {
+const TransformKernels* Select(uint32_t flags) {
   static const TierTables tables;
-  uint32_t flags = TransformCpuFlags() & mask;
-  if (!(flags & kTransformCpuSse2)) return &tables.plain;
-  return flags & kTransformCpuAvx2 ? &tables.avx2 : &tables.sse2;
+  if (!(flags & kCpuSse2)) return &tables.plain;
+  return flags & kCpuAvx2 ? &tables.avx2 : &tables.sse2;
 }
 
+// The table in use, chosen on first use and again when the mask changes.
 std::atomic<const TransformKernels*> g_kernels{nullptr};
+[[maybe_unused]] const bool g_listening = ListenToCpuMask([] { g_kernels.store(nullptr, std::memory_order_release); });
 
 const TransformKernels& Kernels() {
   const TransformKernels* k = g_kernels.load(std::memory_order_acquire);
   if (!k) {
-    k = Select(~0u);
-    const TransformKernels* expected = nullptr;
-    if (!g_kernels.compare_exchange_strong(expected, k, std::memory_order_acq_rel)) k = expected;
+    k = Select(CpuFlags());
+    g_kernels.store(k, std::memory_order_release);
   }
   return *k;
 }
 
 }  // namespace
-
-uint32_t TransformCpuFlags() {
-  static const uint32_t detected = DetectedFlags();
-  return detected;
-}
 
 void FillPlainTransformKernels(TransformKernels& k) {
   k.transform = TransformPlain;
@@ -126,8 +112,6 @@ void FillPlainTransformKernels(TransformKernels& k) {
 void FillSse2TransformKernels(TransformKernels&) {}
 void FillAvx2TransformKernels(TransformKernels&) {}
 #endif
-
-void SetTransformCpuMask(uint32_t mask) { g_kernels.store(Select(mask), std::memory_order_release); }
 
 int32_t DcOnlyOutput(int16_t dc, int32_t factor0) {
   return Add(Mul(dc, factor0) >> 11, 127) >> 8;

@@ -13,6 +13,7 @@
 
 #include "audio/audio_kernels.h"
 #include "audio/audio_transform.h"
+#include "base/cpu.h"
 
 namespace dova {
 namespace {
@@ -21,7 +22,7 @@ struct Tier {
   const char* name;
   uint32_t flags;
 };
-constexpr Tier kTiers[] = {{"avx2", kAudioCpuAvx2}};
+constexpr Tier kTiers[] = {{"avx2", kCpuAvx2}};
 
 std::vector<float> RandomFloats(size_t n, uint32_t seed, float range) {
   std::mt19937 rng(seed);
@@ -34,7 +35,7 @@ std::vector<float> RandomFloats(size_t n, uint32_t seed, float range) {
 TEST(AudioKernels, VectorTransformPassesMatchPlain) {
   const AudioKernels plain = MakeAudioKernels(0);
   for (const Tier& tier : kTiers) {
-    if (!(AudioCpuFlags() & tier.flags)) continue;
+    if (!(DetectedCpuFlags() & tier.flags)) continue;
     const AudioKernels vec = MakeAudioKernels(tier.flags);
     for (uint32_t n : {8u, 16u, 32u, 64u, 128u, 512u, 2048u, 4096u}) {
       std::vector<float> storage(AudioTransformBytes(n) / 4 + 1);
@@ -75,7 +76,7 @@ TEST(AudioKernels, VectorConversionMatchesPlain) {
   constexpr uint32_t kGuard = 16;
   constexpr int16_t kGuardValue = 0x5a5a;
   for (const Tier& tier : kTiers) {
-    if (!(AudioCpuFlags() & tier.flags)) continue;
+    if (!(DetectedCpuFlags() & tier.flags)) continue;
     const AudioKernels vec = MakeAudioKernels(tier.flags);
     for (uint32_t count : {1u, 7u, 8u, 9u, 31u, 512u, 2048u}) {
       for (float scale : {1.0f, 0.0441941738f, 3.0f}) {

@@ -8,6 +8,7 @@
 #include "audio/audio_kernels.h"
 #include "audio/audio_packet.h"
 #include "audio/audio_tables.h"
+#include "base/cpu.h"
 #include "enc/audio_track_encoder.h"
 #include "test_signals.h"
 
@@ -86,9 +87,9 @@ TEST(AudioRoundTrip, PcmIsTheSameWithoutVectorKernels) {
       const std::vector<AudioPacketView> views = Views(track, &storage);
       std::vector<int16_t> vector_pcm, plain_pcm;
       ASSERT_TRUE(DecodeTrackToPcm(track.description.format, views, &vector_pcm, nullptr));
-      SetAudioCpuMask(0);
+      SetCpuMask(0);
       ASSERT_TRUE(DecodeTrackToPcm(track.description.format, views, &plain_pcm, nullptr));
-      SetAudioCpuMask(~0u);
+      SetCpuMask(~0u);
       EXPECT_TRUE(vector_pcm == plain_pcm) << (variant == AudioVariant::kDct ? "DCT " : "DFT ") << channels << " ch";
       EXPECT_FALSE(vector_pcm.empty());
     }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "base/cpu.h"
 #include "blit/convert.h"
 #include "blit/simd/kernels.h"
 #include "convert_reference.h"
@@ -69,7 +70,7 @@ void RunCase(const TestPicture& pic, const Case& k, const uint8_t* map, int acro
   if (!k.vector) flags |= kNoMmxFlag;
   if (!map) flags |= kFullCopyFlag;
 
-  SetBlitCpuMask(k.cpu_mask);
+  SetCpuMask(k.cpu_mask);
   PinConversionTuning(k.lead, k.doubling);
   ConvertSource src;
   src.planes = pic.planes.data();
@@ -91,7 +92,7 @@ void RunCase(const TestPicture& pic, const Case& k, const uint8_t* map, int acro
   const bool alpha_family = k.alpha && k.code >= 5 && k.code <= 8;
   const ReferenceCall call{&pic, alpha_family, want.top, want.pitch, k.dest_x, k.dest_y,
                            k.src_x, k.src_y, k.width, k.src_h, flags,
-                           k.vector && (DetectedCpuFlags() & kCpuSse2), k.lead};
+                           k.vector && (CpuFlags() & kCpuSse2), k.lead};
   if (map)
     ReferenceBlocks(call, map, across);
   else
@@ -112,9 +113,8 @@ void RunCase(const TestPicture& pic, const Case& k, const uint8_t* map, int acro
 class ConvertTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    SetBlitCpuMask(~0u);
+    SetCpuMask(~0u);
     PinConversionTuning(LeadInChoice::kMeasure, DoublingChoice::kMeasure);
-    SetForcePlainConversion(false);
   }
 };
 
@@ -197,7 +197,7 @@ TEST_F(ConvertTest, ThreeByteAlignmentKeepsPixelsInPlace) {
   std::mt19937 rng(3);
   const TestPicture pic = MakePicture(32, 16, rng);
   PinConversionTuning(LeadInChoice::kAlignDestination, DoublingChoice::kConvertTwice);
-  SetForcePlainConversion(true);
+  SetCpuMask(0);
   std::vector<uint8_t> out[4];
   for (int mis = 0; mis < 4; ++mis) {
     std::vector<uint8_t> buf(4 + 3 * 32 * 4 + 8, 0);

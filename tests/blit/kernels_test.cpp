@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cpu.h"
 #include "blit/colour_tables.h"
 #include "blit/simd/kernels.h"
 

@@ -69,14 +69,18 @@ std::string Output(const std::string& command, int* status) {
   return out;
 }
 
-TEST_F(Pipeline, VerifyFindsNoDamageAndThePlainRoutinesAgree) {
-  int vector_status = -1, plain_status = -1;
+TEST_F(Pipeline, VerifyFindsNoDamageAndEveryTierAgrees) {
+  int vector_status = -1;
   std::string vector = Output(Tool("verify " + Movie()), &vector_status);
-  std::string plain = Output(Tool("verify " + Movie() + " --no-simd"), &plain_status);
   EXPECT_EQ(vector_status, 0);
-  EXPECT_EQ(plain_status, 0);
   EXPECT_NE(vector.find("track.0: "), std::string::npos) << vector;
-  EXPECT_EQ(vector, plain);
+  for (const char* option : {"--no-simd", "--cpu-mask 0", "--cpu-mask 1", "--cpu-mask 0x5"}) {
+    int status = -1;
+    EXPECT_EQ(Output(Tool("verify " + Movie() + " " + option), &status), vector) << option;
+    EXPECT_EQ(status, 0) << option;
+  }
+  for (const char* bad : {"--cpu-mask", "--cpu-mask x", "--cpu-mask -1", "--cpu-mask 0x100000000"})
+    EXPECT_EQ(RunCommand(Tool("verify " + Movie() + " " + bad + " 2>/dev/null")), 2) << bad;
 }
 
 TEST_F(Pipeline, AudioGivesTheTrackForTheLengthOfThePicture) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "base/cpu.h"
 #include "video/inverse_transform.h"
 #include "video/quant_tables.h"
 #include "video/transform_kernels.h"
@@ -20,7 +21,7 @@ struct Tier {
   uint32_t flag;
   void (*fill)(TransformKernels&);
 };
-const Tier kTiers[] = {{"sse2", kTransformCpuSse2, FillSse2TransformKernels}, {"avx2", kTransformCpuAvx2, FillAvx2TransformKernels}};
+const Tier kTiers[] = {{"sse2", kCpuSse2, FillSse2TransformKernels}, {"avx2", kCpuAvx2, FillAvx2TransformKernels}};
 
 struct Block {
   int16_t coefficients[64];
@@ -78,7 +79,7 @@ TEST(TransformTiers, EqualPlainForEveryFormAndBlock) {
   TransformKernels plain;
   FillPlainTransformKernels(plain);
   for (const Tier& tier : kTiers) {
-    if (!(TransformCpuFlags() & tier.flag)) continue;
+    if (!(DetectedCpuFlags() & tier.flag)) continue;
     TransformKernels vec = plain;
     tier.fill(vec);
     ASSERT_NE(vec.transform, plain.transform) << tier.name;
@@ -139,10 +140,10 @@ TEST(TransformTiers, MaskChoosesThePlainRoutine) {
   std::mt19937 rng(9);
   const Block b = MakeBlock(kRandomHuge, rng);
   uint8_t want[64], got[64];
-  SetTransformCpuMask(0);
+  SetCpuMask(0);
   InverseTransformAdd(want, 8, b.coefficients, b.factors, b.prediction);
-  for (uint32_t mask : {uint32_t{kTransformCpuSse2}, ~0u}) {
-    SetTransformCpuMask(mask);
+  for (uint32_t mask : {uint32_t{kCpuSse2}, ~0u}) {
+    SetCpuMask(mask);
     InverseTransformAdd(got, 8, b.coefficients, b.factors, b.prediction);
     EXPECT_EQ(0, std::memcmp(want, got, sizeof want)) << "mask " << mask;
   }

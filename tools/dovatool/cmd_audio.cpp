@@ -22,8 +22,7 @@ const char kUsage[] =
 
 int RunAudio(int argc, char** argv) {
   Arguments args;
-  if (!ParseArguments(argc, argv, {"--track"}, {"--no-simd", "--help"}, &args)) return 2;
-  ApplyNoSimd(args);
+  if (!ParseArguments(argc, argv, {"--track"}, {"--help"}, &args)) return 2;
   if (args.Has("--help")) return std::fputs(kUsage, stdout), 0;
   if (args.positional.size() != 2) return std::fputs(kUsage, stderr), 2;
   uint32_t id = 0;

@@ -62,7 +62,7 @@ bool ParseFormat(const Arguments& args, uint32_t* format) {
 
 int RunPng(int argc, char** argv) {
   Arguments args;
-  if (!ParseArguments(argc, argv, {"--format", "--scale-mode"}, {"--gray", "--no-simd", "--help"}, &args)) return 2;
+  if (!ParseArguments(argc, argv, {"--format", "--scale-mode"}, {"--gray", "--help"}, &args)) return 2;
   if (args.Has("--help")) return std::fputs(kPngUsage, stdout), 0;
   if (args.positional.size() != 2) return std::fputs(kPngUsage, stderr), 2;
   uint32_t format = 3;
@@ -86,7 +86,7 @@ int RunPng(int argc, char** argv) {
 
 int RunSurface(int argc, char** argv) {
   Arguments args;
-  if (!ParseArguments(argc, argv, {"--format", "--scale-mode"}, {"--gray", "--no-simd", "--changed", "--help"},
+  if (!ParseArguments(argc, argv, {"--format", "--scale-mode"}, {"--gray", "--changed", "--help"},
                       &args))
     return 2;
   if (args.Has("--help")) return std::fputs(kSurfaceUsage, stdout), 0;

@@ -30,8 +30,7 @@ void WriteFlat(FILE* f, uint8_t value, uint32_t count) {
 
 int RunFrames(int argc, char** argv) {
   Arguments args;
-  if (!ParseArguments(argc, argv, {"--alpha", "--first", "--count"}, {"--no-simd", "--help"}, &args)) return 2;
-  ApplyNoSimd(args);
+  if (!ParseArguments(argc, argv, {"--alpha", "--first", "--count"}, {"--help"}, &args)) return 2;
   if (args.Has("--help")) return std::fputs(kUsage, stdout), 0;
   if (args.positional.size() != 2) return std::fputs(kUsage, stderr), 2;
   uint32_t first = 1, count = 0xFFFFFFFFu;

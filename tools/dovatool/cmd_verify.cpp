@@ -34,8 +34,7 @@ void HashPlane(Md5& md5, const uint8_t* plane, uint32_t stride, uint32_t width, 
 
 int RunVerify(int argc, char** argv) {
   Arguments args;
-  if (!ParseArguments(argc, argv, {}, {"--no-simd", "--help"}, &args)) return 2;
-  ApplyNoSimd(args);
+  if (!ParseArguments(argc, argv, {}, {"--help"}, &args)) return 2;
   if (args.Has("--help")) return std::fputs(kUsage, stdout), 0;
   if (args.positional.size() != 1) return std::fputs(kUsage, stderr), 2;
   Movie* m = OpenForTool(args.positional[0], kDecodeAlpha);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/cpu_options.h"
 #include "dovatool/commands.h"
 
 namespace {
@@ -25,12 +26,16 @@ const Command kCommands[] = {
 void PrintHelp(FILE* out) {
   std::fprintf(out, "Usage: dovatool COMMAND [arguments]\n\nCommands:\n");
   for (const Command& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
-  std::fprintf(out, "\nRun 'dovatool COMMAND --help' for a command's options.\n");
+  std::fprintf(out,
+               "\nEvery command takes --cpu-mask N (vector tiers: 1 SSE2, 2 AVX2, 4 SSSE3; 0 = plain\n"
+               "routines only) and --no-simd (= --cpu-mask 0).\n"
+               "Run 'dovatool COMMAND --help' for a command's options.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!dova::tool::TakeCpuOptions(&argc, argv, "dovatool")) return 2;
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     PrintHelp(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;

@@ -9,12 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/audio_kernels.h"
-#include "blit/convert.h"
 #include "core/error_text.h"
 #include "core/frame_cycle.h"
 #include "core/open_movie.h"
-#include "video/transform_kernels.h"
 
 namespace dova::tool {
 
@@ -206,15 +203,7 @@ bool ConversionRequest(const Arguments& args, uint32_t* request) {
   }
   *request = mode << kScalingModeShift;
   if (args.Has("--gray")) *request |= kGrayscale;
-  ApplyNoSimd(args);
   return true;
-}
-
-void ApplyNoSimd(const Arguments& args) {
-  if (!args.Has("--no-simd")) return;
-  SetForcePlainConversion(true);
-  SetTransformCpuMask(0);
-  SetAudioCpuMask(0);
 }
 
 }  // namespace dova::tool

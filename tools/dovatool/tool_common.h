@@ -55,14 +55,8 @@ std::vector<uint8_t> SurfaceToRgba(const Surface& s);
 // Writes RGBA pixels as a PNG; false on failure.
 bool WritePng(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height);
 
-// The request bits of the conversion options --scale-mode M and --gray;
-// --no-simd switches the vector paths off process-wide.
+// The request bits of the conversion options --scale-mode M and --gray.
 bool ConversionRequest(const Arguments& args, uint32_t* request);
-
-// With --no-simd: the plain routines everywhere (video transform, sound
-// decoding, pixel conversion), so their output can be compared with the
-// vector paths'.
-void ApplyNoSimd(const Arguments& args);
 
 }  // namespace dova::tool
 

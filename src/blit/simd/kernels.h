@@ -56,14 +56,8 @@ struct VectorKernels {
   RowKernel row[kKernelKinds][2][2];  // [kind][wide][grey]
 };
 
-enum CpuFlag : uint32_t { kCpuSse2 = 1, kCpuAvx2 = 2, kCpuSsse3 = 4 };
-
-// The processor's tiers, detected once.
-uint32_t DetectedCpuFlags();
-// Limits the tiers used (tests, the tools' option); refills the table.
-void SetBlitCpuMask(uint32_t mask);
-// The table for the detected tiers ANDed with the mask.
-const VectorKernels& GetVectorKernels();
+// The table for the given tiers (base/cpu.h), plain where a tier is missing.
+const VectorKernels& VectorKernelsFor(uint32_t cpu_flags);
 
 // The tiers, for tests and for the table fill.
 void FillPlainKernels(VectorKernels& k);

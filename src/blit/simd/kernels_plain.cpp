@@ -1,8 +1,10 @@
 // Plain versions of the row kernels: the definition every vector tier must
 // equal byte for byte. Also the table fill and the processor check.
+#include <array>
 #include <cstring>
 #include <utility>
 
+#include "base/cpu.h"
 #include "blit/colour_tables.h"
 #include "blit/simd/kernels.h"
 
@@ -117,23 +119,6 @@ void Rows(const KernelRows& r, int count, const KernelParams& p) {
     if (r.y[k]) kOne(r.y[k], r.u, r.v, r.a[k], r.d[k], count, p);
 }
 
-uint32_t g_cpu_mask = ~0u;
-VectorKernels g_kernels;
-bool g_kernels_ready = false;
-
-void Refill() {
-  FillPlainKernels(g_kernels);
-#if defined(__x86_64__) || defined(__i386__)
-  const uint32_t cpu = DetectedCpuFlags() & g_cpu_mask;
-  if (cpu & kCpuSse2) {
-    FillSse2Kernels(g_kernels);
-    if (cpu & kCpuSsse3) FillSsse3Kernels(g_kernels);
-    if (cpu & kCpuAvx2) FillAvx2Kernels(g_kernels);
-  }
-#endif
-  g_kernels_ready = true;
-}
-
 }  // namespace
 
 void FillPlainKernels(VectorKernels& k) {
@@ -164,30 +149,22 @@ const VectorKernels& PlainKernels() {
   return plain;
 }
 
-uint32_t DetectedCpuFlags() {
+const VectorKernels& VectorKernelsFor(uint32_t cpu_flags) {
+  // One immutable table per combination of tiers, built once.
+  static const std::array<VectorKernels, kCpuAllTiers + 1> tables = [] {
+    std::array<VectorKernels, kCpuAllTiers + 1> t;
+    for (uint32_t cpu = 0; cpu <= kCpuAllTiers; ++cpu) {
+      FillPlainKernels(t[cpu]);
 #if defined(__x86_64__) || defined(__i386__)
-  static const uint32_t flags = [] {
-    __builtin_cpu_init();
-    uint32_t f = 0;
-    if (__builtin_cpu_supports("sse2")) f |= kCpuSse2;
-    if (__builtin_cpu_supports("ssse3")) f |= kCpuSsse3;
-    if (__builtin_cpu_supports("avx2")) f |= kCpuAvx2;
-    return f;
-  }();
-  return flags;
-#else
-  return 0;
+      if (!(cpu & kCpuSse2)) continue;
+      FillSse2Kernels(t[cpu]);
+      if (cpu & kCpuSsse3) FillSsse3Kernels(t[cpu]);
+      if (cpu & kCpuAvx2) FillAvx2Kernels(t[cpu]);
 #endif
-}
-
-void SetBlitCpuMask(uint32_t mask) {
-  g_cpu_mask = mask;
-  Refill();
-}
-
-const VectorKernels& GetVectorKernels() {
-  if (!g_kernels_ready) Refill();
-  return g_kernels;
+    }
+    return t;
+  }();
+  return tables[cpu_flags & kCpuAllTiers];
 }
 
 }  // namespace dova

@@ -1,0 +1,3 @@
+target_sources(dova PRIVATE
+  base/cpu.cpp
+)
