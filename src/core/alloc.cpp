@@ -1,13 +1,15 @@
 #include "core/alloc.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace dova {
 
 void* AllocBlock(uint32_t n) {
   if (n == 0 || n == 0xFFFFFFFFu) return nullptr;
-  auto* raw = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(n) + 64));
+  // Zeroed by the system: large blocks come as untouched zero pages, so the
+  // memory of buffers that are never written (an info look at a big movie)
+  // is not really taken.
+  auto* raw = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(n) + 64, 1));
   if (!raw) return nullptr;
   unsigned advance = 64 - static_cast<unsigned>(reinterpret_cast<uintptr_t>(raw) % 32);
   unsigned char* block = raw + advance;
@@ -44,8 +46,7 @@ void* BlockLayout::Allocate() {
   uint64_t total = TotalSize();
   if (total == 0 || total >= 0xFFFFFFFFu) return nullptr;
   auto* block = static_cast<unsigned char*>(AllocBlock(static_cast<uint32_t>(total)));
-  if (!block) return nullptr;
-  std::memset(block, 0, static_cast<size_t>(total));
+  if (!block) return nullptr;  // zero-filled already
   uint64_t offset = 0;
   for (const Entry& e : entries_) {
     *e.slot = block + offset;

@@ -7,8 +7,8 @@
 
 namespace dova {
 
-// A 32-byte aligned block of n bytes; null for n = 0, n = 0xFFFFFFFF or when
-// memory runs out.
+// A 32-byte aligned, zero-filled block of n bytes; null for n = 0,
+// n = 0xFFFFFFFF or when memory runs out.
 void* AllocBlock(uint32_t n);
 // Frees a block of AllocBlock; null is ignored.
 void FreeBlock(void* block);

@@ -33,29 +33,34 @@ uint64_t FirstFrameOffset(const MovieHeader& h) {
   return kHeaderSize + 12 * uint64_t{h.audio_track_count} + 4 * (uint64_t{h.last_index_entry} + 1);
 }
 
-const char* CheckHeader(const MovieHeader& h, uint64_t available) {
+const char* CheckHeader(const MovieHeader& h, uint64_t available, bool partial) {
   uint64_t movie_size = uint64_t{h.size_minus_8} + 8;
-  if (h.width == 0 || h.height == 0 || h.width > kMaxMovieDimension || h.height > kMaxMovieDimension) return kErrorDamaged;
-  if (h.last_index_entry < h.frame_count) return kErrorDamaged;
-  if (!FrameRateAccepted(h.rate_numerator, h.rate_denominator)) return kErrorDamaged;
-  if (movie_size > available || movie_size > 0xFFFFFFFFu) return kErrorDamaged;
-  if (FirstFrameOffset(h) > movie_size) return kErrorDamaged;
-  if (h.largest_frame_size == 0 || h.largest_frame_size > movie_size) return kErrorDamaged;
+  if (h.width == 0 || h.height == 0 || h.width > kMaxMovieDimension || h.height > kMaxMovieDimension)
+    return "the picture size is 0 or above 8192";
+  if (h.last_index_entry < h.frame_count) return "the frame index has fewer entries than frames";
+  if (!FrameRateAccepted(h.rate_numerator, h.rate_denominator))
+    return "the frame rate is 0, above 10000 frames per second or below one frame a minute";
+  if (h.audio_track_count > kMaxAudioTracks) return "it names more than 256 sound tracks";
+  if (movie_size > 0xFFFFFFFFu) return "the movie size is above 4 GB";
+  if (FirstFrameOffset(h) > movie_size) return "the frame index runs past the end of the movie";
+  if (FirstFrameOffset(h) > available) return "the file ends inside its track table or frame index";
+  if (!partial && movie_size > available) return "the movie is longer than its data";
+  if (h.largest_frame_size == 0 || h.largest_frame_size > movie_size) return "the largest frame size is out of range";
   return nullptr;
 }
 
-const char* CheckIndex(const MovieHeader& h, const uint32_t* index, uint64_t available) {
+const char* CheckIndex(const MovieHeader& h, const uint32_t* index, uint64_t available, bool partial) {
   uint64_t movie_size = uint64_t{h.size_minus_8} + 8;
-  uint64_t end = movie_size < available ? movie_size : available;
   uint32_t previous = index[0] & ~1u;
-  if (previous < FirstFrameOffset(h)) return kErrorDamaged;
+  if (previous < FirstFrameOffset(h)) return "the first frame starts inside the frame index";
   for (uint32_t k = 1; k <= h.frame_count; ++k) {
     uint32_t offset = index[k] & ~1u;
-    if (offset < previous) return kErrorDamaged;
-    if (offset - previous > h.largest_frame_size) return kErrorDamaged;
+    if (offset < previous) return "the frame index runs backwards";
+    if (offset - previous > h.largest_frame_size) return "a frame is larger than the largest frame size";
     previous = offset;
   }
-  if (previous > end) return kErrorDamaged;
+  if (previous > movie_size) return "the last frame ends past the end of the movie";
+  if (!partial && previous > available) return "the last frame ends past the end of the data";
   return nullptr;
 }
 

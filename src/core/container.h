@@ -15,6 +15,14 @@ constexpr uint32_t kMaxMovieDimension = 8192;
 // minute (a slower rate would leave a player waiting for ages per frame).
 constexpr uint32_t kMaxRoundedRate = 10000;
 constexpr uint32_t kLongestFrameSeconds = 60;
+// Most sound tracks a movie may have: every track a tool decodes holds a
+// decoder, and a tiny damaged file must not ask for thousands of them.
+constexpr uint32_t kMaxAudioTracks = 256;
+// Most memory an open movie may take (1 GB): its record and index, frame
+// buffers, frame read buffer and read-ahead, and one 32-bit picture of the
+// display size, which any display of the movie needs. A preloaded movie's
+// data is not counted: the file bounds it.
+constexpr uint64_t kMaxMovieMemory = uint64_t{1} << 30;
 
 struct MovieHeader {
   uint32_t signature;
@@ -51,14 +59,19 @@ char MovieRevision(uint32_t signature);
 uint32_t RevisionFlags(char revision);
 
 // Checks what can be checked from the header alone against the bytes the
-// source holds (available); returns an error text or null.
-const char* CheckHeader(const MovieHeader& h, uint64_t available);
+// source holds (available). With partial, only the header, track table and
+// index must be there: a file may be cut short or still growing, and the
+// frames past its end become read errors when they are played; otherwise
+// (a memory image) the whole movie must be. Returns what is wrong, as a
+// phrase for the damaged-file text, or null.
+const char* CheckHeader(const MovieHeader& h, uint64_t available, bool partial);
 
 // Offset of the first frame: the first byte after the index.
 uint64_t FirstFrameOffset(const MovieHeader& h);
 
-// Checks the index against the header and the source; error text or null.
-const char* CheckIndex(const MovieHeader& h, const uint32_t* index, uint64_t available);
+// Checks the index against the header and the source (as CheckHeader);
+// what is wrong or null.
+const char* CheckIndex(const MovieHeader& h, const uint32_t* index, uint64_t available, bool partial);
 
 // True when numerator / denominator is a frame rate a movie may have: both
 // terms non-zero and the rate within the limits above.

@@ -100,8 +100,14 @@ void LoadFrame(Movie* m, uint32_t n) {
   uint32_t offset = index[k] & ~1u;
   uint32_t size = (index[k + 1] & ~1u) - offset;
   if (m->file_image) {
-    m->frame_data = m->file_image + (offset - (index[0] & ~1u));
+    uint32_t at = offset - (index[0] & ~1u);
+    m->frame_data = m->file_image + at;
     m->frame_size = size;
+    // A preloaded file that was cut short ends here: its missing frames are read errors.
+    if (uint64_t{at} + size > m->image_bytes) {
+      m->frame_size = 0;
+      m->read_error = 1;
+    }
   } else {
     m->frame_size = BufferedRead(&m->reader, k, offset, m->frame_data, size);
   }

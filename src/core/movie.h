@@ -69,6 +69,7 @@ struct Movie {
   uint8_t* frame_data;
   uint32_t frame_size;  // bytes of the current frame at frame_data
   uint8_t* file_image;
+  uint32_t image_bytes;  // frame data at file_image (less than the movie's when its file was cut short)
   uint32_t* frame_index;
   MovieReader reader;
   ServiceClient reader_client;

@@ -1,6 +1,10 @@
 #include "core/open_movie.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <mutex>
 #include <new>
 
@@ -57,6 +61,22 @@ Movie* Fail(MovieReader* reader, bool reader_open, void* record, const char* tex
   }
   if (text && !*MovieErrorText()) SetMovieErrorText(text);
   return nullptr;
+}
+
+// "The file is damaged." with the file's name (when it has one) and what is
+// wrong, cut to fit the error text by shortening the name from its start.
+std::string DamagedText(const MovieSource& source, bool in_memory, const char* problem) {
+  std::string text = std::string(kErrorDamaged) + " ";
+  std::string name = !in_memory && source.path ? source.path : "";
+  const size_t room = 255 - text.size() - std::strlen(problem) - 3;
+  if (name.size() > room) name = "..." + name.substr(name.size() - (room > 3 ? room - 3 : 0));
+  if (!name.empty()) {
+    text += name + ": " + problem;
+  } else {
+    text += problem;
+    text[text.size() - std::strlen(problem)] = static_cast<char>(std::toupper(static_cast<unsigned char>(*problem)));
+  }
+  return text + ".";
 }
 
 // Allocates the frame read buffer and read-ahead ring as one block; when that
@@ -186,11 +206,16 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
     available = size > 0 && static_cast<uint64_t>(size) > reader.base_offset ? size - reader.base_offset : 0;
     got = DirectRead(&reader, 0, header_bytes, kHeaderSize);
   }
+  auto damaged = [&](const char* problem) { return DamagedText(source, in_memory, problem); };
   if (got < 4 || !MovieRevision(LoadWord(header_bytes))) return Fail(&reader, reader_open, nullptr, kErrorNotDova);
-  if (got < kHeaderSize) return Fail(&reader, reader_open, nullptr, kErrorDamaged);
+  if (got < kHeaderSize)
+    return Fail(&reader, reader_open, nullptr, damaged("the file ends inside its header").c_str());
   MovieHeader h = ParseHeader(header_bytes);
   if (h.frame_count == 0) return Fail(&reader, reader_open, nullptr, kErrorNoFrames);
-  if (const char* error = CheckHeader(h, available)) return Fail(&reader, reader_open, nullptr, error);
+  // A file may be cut short or still growing: it is played up to the missing
+  // data, which then is a read error. A memory image must be whole.
+  if (const char* problem = CheckHeader(h, available, !in_memory))
+    return Fail(&reader, reader_open, nullptr, damaged(problem).c_str());
 
   // Geometry, flags and rate.
   uint32_t chroma_width = ChromaSize(h.width), chroma_height = ChromaSize(h.height);
@@ -212,6 +237,12 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
     rate_numerator = static_cast<uint32_t>(g_preset_rate_numerator);
     rate_denominator = g_preset_rate_denominator;
     g_preset_rate_numerator = kUnset;
+    // 0 plays as fast as possible; any other rate follows the movies' own rule.
+    if (rate_numerator != 0 && !FrameRateAccepted(rate_numerator, rate_denominator)) {
+      std::string text = "The frame rate " + std::to_string(rate_numerator) + "/" + std::to_string(rate_denominator) +
+                         " is out of range (at most 10000 frames per second, at least one a minute).";
+      return Fail(&reader, reader_open, nullptr, text.c_str());
+    }
   }
   uint32_t k = RoundedFrameRate(h.rate_numerator, h.rate_denominator);
 
@@ -276,13 +307,15 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
     }
     std::memcpy(index, p, index_bytes);
   } else {
+    const std::string short_file = damaged("the file ends inside its track table or frame index");
     for (uint32_t* array : {max_decoded, formats, ids})
-      if (track_bytes && DirectRead(r, kNoPosition, array, track_bytes) != track_bytes) return fail(kErrorDamaged);
-    if (DirectRead(r, kNoPosition, index, index_bytes) != index_bytes) return fail(kErrorDamaged);
+      if (track_bytes && DirectRead(r, kNoPosition, array, track_bytes) != track_bytes)
+        return fail(short_file.c_str());
+    if (DirectRead(r, kNoPosition, index, index_bytes) != index_bytes) return fail(short_file.c_str());
   }
   WordsFromFile(index, h.last_index_entry + 1);
   for (uint32_t* array : {max_decoded, formats, ids}) WordsFromFile(array, h.audio_track_count);
-  if (const char* error = CheckIndex(h, index, available)) return fail(error);
+  if (const char* problem = CheckIndex(h, index, available, !in_memory)) return fail(damaged(problem).c_str());
 
   // Header figures.
   m->revision = MovieRevision(h.signature);
@@ -325,6 +358,30 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
     frames.Add(&m->frame_buffers[1], yuv_bytes);
     if (alpha) frames.Add(&m->alpha_buffers[1], alpha_bytes);
   }
+
+  // Read-ahead size and simulated speed. Read-ahead beyond the data a file
+  // holds would never fill.
+  uint32_t read_ahead = m->peak_second_bytes;
+  if ((request & kUseReadAhead) && g_preset_read_ahead != kUnset) {
+    read_ahead = static_cast<uint32_t>(g_preset_read_ahead);
+    g_preset_read_ahead = kUnset;
+  }
+  if (!in_memory && read_ahead > available) read_ahead = static_cast<uint32_t>(available);
+  uint32_t sim_speed = 0;
+  if ((request & kUseSimulatedSpeed) && g_preset_sim_speed != kUnset) {
+    sim_speed = static_cast<uint32_t>(g_preset_sim_speed);
+    g_preset_sim_speed = kUnset;
+  }
+
+  // The memory the movie will take, bounded before the large blocks exist.
+  uint64_t needed = layout.TotalSize() + frames.TotalSize() + 4 * uint64_t{m->width} * m->height;
+  if (!in_memory) needed += uint64_t{h.largest_frame_size} + ReadAheadSizeFor(r, read_ahead);
+  if (needed > kMaxMovieMemory) {
+    std::string text = std::string(kErrorOutOfMemory) + " The movie needs " + std::to_string(needed >> 20) +
+                       " MB; a movie may take at most " + std::to_string(kMaxMovieMemory >> 20) + " MB.";
+    return fail(text.c_str());
+  }
+
   m->frame_block = static_cast<uint8_t*>(frames.Allocate());
   if (!m->frame_block) return fail(kErrorOutOfMemory);
   m->memory_used += static_cast<uint32_t>(frames.TotalSize());
@@ -333,41 +390,31 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
     m->alpha_buffers[1] = m->alpha_buffers[0];
   }
 
-  // Read-ahead size and simulated speed.
-  uint32_t read_ahead = m->peak_second_bytes;
-  if ((request & kUseReadAhead) && g_preset_read_ahead != kUnset) {
-    read_ahead = static_cast<uint32_t>(g_preset_read_ahead);
-    g_preset_read_ahead = kUnset;
-  }
-  uint32_t sim_speed = 0;
-  if ((request & kUseSimulatedSpeed) && g_preset_sim_speed != kUnset) {
-    sim_speed = static_cast<uint32_t>(g_preset_sim_speed);
-    g_preset_sim_speed = kUnset;
-  }
-
   // Data placement: in memory, preloaded, or streamed through the ring.
   uint32_t first_offset = index[0] & ~1u;
   uint32_t movie_size = h.size_minus_8 + 8;
   if (in_memory) {
     m->file_image = const_cast<uint8_t*>(source.image) + first_offset;
+    m->image_bytes = movie_size - first_offset;
   } else {
     m->readahead_size = ReadAheadSizeFor(r, read_ahead);
     if (m->readahead_size >= uint64_t{h.size_minus_8} * 9 / 10) {
       m->flags |= kPreload;
     }
     if (m->flags & kPreload) {
-      uint32_t image_bytes = movie_size - first_offset;
+      // Only what the file holds: a cut-short file plays up to its end.
+      uint32_t image_bytes = static_cast<uint32_t>(std::min<uint64_t>(movie_size, available) - first_offset);
       m->file_image = static_cast<uint8_t*>(AllocBlock(image_bytes ? image_bytes : 1));
       if (!m->file_image) return fail(kErrorOutOfMemory);
       m->owns_file_image = true;
       m->memory_used += image_bytes;
       m->readahead_size = 0;
       StartReadAhead(r, nullptr, 0, movie_size, sim_speed);
-      BufferedRead(r, 0, first_offset, m->file_image, image_bytes);
+      m->image_bytes = BufferedRead(r, 0, first_offset, m->file_image, image_bytes);
       CloseReader(r);
       m->reader_open = false;
       r->foreground_ms = 0;
-      if (r->read_error) m->read_error = 1;
+      r->read_error = 0;  // a frame past image_bytes is the read error, when it is loaded
     } else {
       if (!AllocateStreaming(m)) return fail(kErrorOutOfMemory);
       StartReadAhead(r, m->readahead_buffer, m->readahead_size, movie_size, sim_speed);

@@ -178,7 +178,10 @@ int32_t BackgroundStep(MovieReader* r) {
     r->background_reading = 1;
     got = ReadFile(r->file, r->ring_write, kReadChunk);
     r->background_reading = 0;
-    if (got < kReadChunk) r->read_error = 1;
+    // A short read: the file ends here (cut short, or still being written).
+    // What it holds stays playable; reading a frame past its end, straight
+    // from the file, is the read error.
+    if (got < kReadChunk) r->movie_size = r->file_pos + got;
     r->bytes_read += got;
     r->file_pos += got;
     r->ring_write += got;

@@ -47,7 +47,7 @@ struct MovieReader {
   uint8_t* ring_write = nullptr;
   uint32_t borrowed_handle = 0;
   uint64_t base_offset = 0;
-  uint32_t movie_size = 0;
+  std::atomic<uint32_t> movie_size{0};  // bytes the background reads go up to
   uint32_t sim_speed = 0;
   int32_t sim_debt_ms = 0;
   ReaderLocks locks;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "core/container.h"
 #include "core/error_text.h"
@@ -81,36 +82,44 @@ void Patch(std::vector<uint8_t>& v, size_t at, uint32_t value) { SetWord(v, at, 
 struct BadCase {
   const char* name;
   void (*damage)(std::vector<uint8_t>& movie);
-  const char* text;
+  const char* text;     // the text, or how it starts
+  const char* problem;  // what a damaged file's text says is wrong
 };
 
 TEST(OpenMovie, RejectsBadFilesWithAClearText) {
   // Fixture layout: 44-byte header, no tracks, 4 frames of 100 bytes.
+  const char* header = "the file ends inside its header";
+  const char* index = "the file ends inside its track table or frame index";
+  const char* rate = "the frame rate is 0, above 10000 frames per second or below one frame a minute";
   const BadCase cases[] = {
-      {"revision e", [](auto& v) { v[3] = 'e'; }, kErrorNotDova},
-      {"revision j", [](auto& v) { v[3] = 'j'; }, kErrorNotDova},
-      {"foreign", [](auto& v) { v[0] = 'R'; }, kErrorNotDova},
-      {"three bytes", [](auto& v) { v.resize(3); }, kErrorNotDova},
-      {"no frames", [](auto& v) { Patch(v, 8, 0); }, kErrorNoFrames},
-      {"short header", [](auto& v) { v.resize(40); }, kErrorDamaged},
-      {"short index", [](auto& v) { v.resize(50); }, kErrorDamaged},
-      {"truncated data", [](auto& v) { v.resize(v.size() - 1); }, kErrorDamaged},
-      {"index too short", [](auto& v) { Patch(v, 16, 3); }, kErrorDamaged},
-      {"index backwards", [](auto& v) { Patch(v, 44 + 8, 70); }, kErrorDamaged},
-      {"index into header", [](auto& v) { Patch(v, 44, 40 | 1); }, kErrorDamaged},
-      {"index past the end", [](auto& v) { Patch(v, 44 + 16, 5000); }, kErrorDamaged},
-      {"frame over largest", [](auto& v) { Patch(v, 12, 99); }, kErrorDamaged},
-      {"zero width", [](auto& v) { Patch(v, 20, 0); }, kErrorDamaged},
-      {"huge width", [](auto& v) { Patch(v, 20, 8193); }, kErrorDamaged},
-      {"absurd rate", [](auto& v) { Patch(v, 28, 0xFFFF0000); }, kErrorDamaged},
-      {"rate 10001", [](auto& v) { Patch(v, 28, 10001); }, kErrorDamaged},
-      {"a frame per 61 s", [](auto& v) { Patch(v, 28, 1); Patch(v, 32, 61); }, kErrorDamaged},
-      {"rate 30/2^32-1", [](auto& v) { Patch(v, 32, 0xFFFFFFFF); }, kErrorDamaged},
-      {"rate 0/1", [](auto& v) { Patch(v, 28, 0); }, kErrorDamaged},
-      {"rate 30/0", [](auto& v) { Patch(v, 32, 0); }, kErrorDamaged},
-      {"huge size", [](auto& v) { Patch(v, 4, 0xFFFFFFFF); }, kErrorDamaged},
-      {"2^31 frames", [](auto& v) { Patch(v, 8, 0x80000000); Patch(v, 16, 0x80000000); }, kErrorDamaged},
-      {"2^30 tracks", [](auto& v) { Patch(v, 40, 0x40000000); }, kErrorDamaged},
+      {"revision e", [](auto& v) { v[3] = 'e'; }, kErrorNotDova, ""},
+      {"revision j", [](auto& v) { v[3] = 'j'; }, kErrorNotDova, ""},
+      {"foreign", [](auto& v) { v[0] = 'R'; }, kErrorNotDova, ""},
+      {"three bytes", [](auto& v) { v.resize(3); }, kErrorNotDova, ""},
+      {"no frames", [](auto& v) { Patch(v, 8, 0); }, kErrorNoFrames, ""},
+      {"short header", [](auto& v) { v.resize(40); }, kErrorDamaged, header},
+      {"short index", [](auto& v) { v.resize(50); }, kErrorDamaged, index},
+      {"index too short", [](auto& v) { Patch(v, 16, 3); }, kErrorDamaged, "the frame index has fewer entries than frames"},
+      {"index backwards", [](auto& v) { Patch(v, 44 + 8, 70); }, kErrorDamaged, "the frame index runs backwards"},
+      {"index into header", [](auto& v) { Patch(v, 44, 40 | 1); }, kErrorDamaged, "the first frame starts inside the frame index"},
+      {"index past the end", [](auto& v) { Patch(v, 44 + 16, 5000); }, kErrorDamaged, "a frame is larger than the largest frame size"},
+      {"frame over largest", [](auto& v) { Patch(v, 12, 99); }, kErrorDamaged, "a frame is larger than the largest frame size"},
+      {"zero width", [](auto& v) { Patch(v, 20, 0); }, kErrorDamaged, "the picture size is 0 or above 8192"},
+      {"huge width", [](auto& v) { Patch(v, 20, 8193); }, kErrorDamaged, "the picture size is 0 or above 8192"},
+      {"absurd rate", [](auto& v) { Patch(v, 28, 0xFFFF0000); }, kErrorDamaged, rate},
+      {"rate 10001", [](auto& v) { Patch(v, 28, 10001); }, kErrorDamaged, rate},
+      {"a frame per 61 s", [](auto& v) { Patch(v, 28, 1); Patch(v, 32, 61); }, kErrorDamaged, rate},
+      {"rate 30/2^32-1", [](auto& v) { Patch(v, 32, 0xFFFFFFFF); }, kErrorDamaged, rate},
+      {"rate 0/1", [](auto& v) { Patch(v, 28, 0); }, kErrorDamaged, rate},
+      {"rate 30/0", [](auto& v) { Patch(v, 32, 0); }, kErrorDamaged, rate},
+      {"huge size", [](auto& v) { Patch(v, 4, 0xFFFFFFFF); }, kErrorDamaged, "the movie size is above 4 GB"},
+      {"2^31 frames", [](auto& v) { Patch(v, 8, 0x80000000); Patch(v, 16, 0x80000000); }, kErrorDamaged,
+       "the frame index runs past the end of the movie"},
+      {"2^30 tracks", [](auto& v) { Patch(v, 40, 0x40000000); }, kErrorDamaged, "it names more than 256 sound tracks"},
+      {"257 tracks", [](auto& v) { Patch(v, 40, 257); }, kErrorDamaged, "it names more than 256 sound tracks"},
+      // 8192 x 8192 shown at twice the size needs 1 GB for one 32-bit picture alone.
+      {"8192 doubled", [](auto& v) { Patch(v, 20, 8192); Patch(v, 24, 8192); Patch(v, 36, 4u << 28); },
+       "Out of memory. The movie needs 1216 MB; a movie may take at most 1024 MB.", ""},
   };
   FixtureOptions o;
   o.frame_count = 4;
@@ -122,10 +131,19 @@ TEST(OpenMovie, RejectsBadFilesWithAClearText) {
     TempFile file(bad);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(OpenMovie(file.path().c_str(), kQuiet), nullptr) << c.name;
-    EXPECT_STREQ(MovieErrorText(), c.text) << c.name;
+    std::string text = MovieErrorText();
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.name << ": " << text;
+    if (*c.problem) {
+      EXPECT_EQ(text, std::string(c.text) + " " + file.path() + ": " + c.problem + ".") << c.name;
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+    // A memory image has no name: the text starts the problem with a capital.
     EXPECT_EQ(OpenImage(bad), nullptr) << c.name;
-    EXPECT_STREQ(MovieErrorText(), c.text) << c.name;
+    text = MovieErrorText();
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.name << ": " << text;
+    if (*c.problem) {
+      EXPECT_NE(text.find(std::string(c.problem + 1) + "."), std::string::npos) << c.name << ": " << text;
+    }
   }
   EXPECT_EQ(OpenMovie("/nonexistent/movie.dov", 0), nullptr);
   EXPECT_STREQ(MovieErrorText(), kErrorOpeningFile);
@@ -133,6 +151,86 @@ TEST(OpenMovie, RejectsBadFilesWithAClearText) {
   Movie* m = OpenImage(good);
   ASSERT_NE(m, nullptr);
   EXPECT_STREQ(MovieErrorText(), "");
+  CloseMovie(m);
+}
+
+TEST(OpenMovie, TheLimitsThemselvesAreAccepted) {
+  FixtureOptions o;
+  o.frame_count = 2;
+  o.frame_bytes = 100;
+  o.all_key = true;
+  struct {
+    const char* name;
+    void (*change)(std::vector<uint8_t>& movie);
+  } cases[] = {
+      {"8192 x 8192", [](auto& v) { Patch(v, 20, 8192); Patch(v, 24, 8192); }},
+      {"10000 frames per second", [](auto& v) { Patch(v, 28, 10000); }},
+      {"a frame a minute", [](auto& v) { Patch(v, 28, 1); Patch(v, 32, 60); }},
+  };
+  for (const auto& c : cases) {
+    auto movie = MakeMovie(o);
+    c.change(movie);
+    Movie* m = OpenImage(movie);
+    EXPECT_NE(m, nullptr) << c.name << ": " << MovieErrorText();
+    CloseMovie(m);
+  }
+  // 256 tracks (each with an empty packet in every frame).
+  o.tracks.assign(256, TrackDescription{0x7000AC44, 0});
+  Movie* m = OpenImage(MakeMovie(o));
+  EXPECT_NE(m, nullptr) << MovieErrorText();
+  CloseMovie(m);
+}
+
+TEST(OpenMovie, AnOverriddenRateFollowsTheSameRule) {
+  FixtureOptions o;
+  o.frame_count = 2;
+  const auto movie = MakeMovie(o);
+  PresetFrameRate(1, 999999999);
+  EXPECT_EQ(OpenImage(movie, kUseFrameRate), nullptr);
+  EXPECT_STREQ(MovieErrorText(),
+               "The frame rate 1/999999999 is out of range (at most 10000 frames per second, at least one a minute).");
+  PresetFrameRate(0, 0);  // as fast as possible
+  Movie* m = OpenImage(movie, kUseFrameRate);
+  ASSERT_NE(m, nullptr) << MovieErrorText();
+  CloseMovie(m);
+}
+
+// A movie file cut short (a partial download) or still being written opens
+// and plays up to the missing frame, which is a read error; a memory image
+// must be whole.
+TEST(OpenMovie, ACutShortFilePlaysUpToTheMissingFrame) {
+  FixtureOptions o;
+  o.frame_count = 4;
+  o.frame_bytes = 20000;  // frames span several read-ahead chunks
+  const auto whole = MakeMovie(o);
+  const std::vector<uint8_t> cut(whole.begin(), whole.end() - 30000);  // frame 4 and half of frame 3 missing
+  EXPECT_EQ(OpenImage(cut), nullptr);
+  for (uint32_t request : {0u, uint32_t{kPreload}, uint32_t{kNoBackgroundReading}}) {
+    TempFile file(cut);
+    Movie* m = OpenMovie(file.path().c_str(), request);
+    ASSERT_NE(m, nullptr) << MovieErrorText();
+    EXPECT_TRUE(FrameDataIs(m, 1, 20000));
+    EXPECT_EQ(DecodeFrame(m), 0) << request;
+    AdvanceFrame(m);
+    EXPECT_TRUE(FrameDataIs(m, 2, 20000)) << request;
+    EXPECT_EQ(DecodeFrame(m), 0) << request;
+    AdvanceFrame(m);
+    EXPECT_EQ(DecodeFrame(m), 1) << request;  // frame 3 is not all there
+    CloseMovie(m);
+  }
+  // Still being written: the rest arrives before frame 3 is read.
+  TempFile file(cut);
+  Movie* m = OpenMovie(file.path().c_str(), kNoBackgroundReading);
+  ASSERT_NE(m, nullptr) << MovieErrorText();
+  AdvanceFrame(m);
+  FILE* f = std::fopen(file.path().c_str(), "ab");
+  std::fwrite(whole.data() + cut.size(), 1, whole.size() - cut.size(), f);
+  std::fclose(f);
+  AdvanceFrame(m);
+  EXPECT_TRUE(FrameDataIs(m, 3, 20000));
+  AdvanceFrame(m);
+  EXPECT_TRUE(FrameDataIs(m, 4, 20000));
+  EXPECT_EQ(DecodeFrame(m), 0);
   CloseMovie(m);
 }
 
