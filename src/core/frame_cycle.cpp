@@ -112,7 +112,10 @@ void LoadFrame(Movie* m, uint32_t n) {
     m->frame_size = BufferedRead(&m->reader, k, offset, m->frame_data, size);
   }
   FeedSound(m);
+  // The sound service reads current_frame under the sound lock.
+  if (TracksPlay(m)) LockClient(&m->sound_client);
   m->current_frame = k + 1;
+  if (TracksPlay(m)) UnlockClient(&m->sound_client);
 }
 
 int DecodeFrame(Movie* m) {

@@ -459,8 +459,7 @@ void CloseMovie(Movie* m) {
   if (!m) return;
   AccountPendingTimes(m);
   m->paused = 1;
-  for (uint32_t i = 0; i < m->selected_track_count; ++i)
-    if (m->tracks[i].ops.set_paused) m->tracks[i].ops.set_paused(&m->tracks[i], 1);
+  SetChannelsPaused(m, 1);
   if (m->frames_decoded && TracksPlay(m)) ServiceSoundChannels(m);
   {
     std::lock_guard lock(g_services_mutex);

@@ -19,6 +19,10 @@ void ReprimeTrack(Movie* movie, AudioTrack* track);
 // itself on.
 int SetSoundRunning(Movie* movie, int on);
 
+// Pauses (non-zero) or resumes every selected track's channel, under the
+// movie's sound lock like every driver operation.
+void SetChannelsPaused(Movie* movie, uint32_t paused);
+
 // The sound service client: urgency and work.
 uint32_t SoundUrgency(ServiceClient* client, uint32_t cycle);
 void SoundWork(ServiceClient* client, uint32_t cycle);

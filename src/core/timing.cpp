@@ -104,22 +104,23 @@ int PausePlayback(Movie* m, int on) {
   AccountPendingTimes(m);
   if (!on && m->paused) RestartSchedule(m);
   m->paused = on ? 1 : 0;
-  for (uint32_t i = 0; i < m->selected_track_count; ++i) {
-    AudioTrack* t = &m->tracks[i];
-    if (t->ops.set_paused) t->ops.set_paused(t, m->paused);
-  }
+  SetChannelsPaused(m, m->paused);
   if (m->frames_decoded && TracksPlay(m)) ServiceSoundChannels(m);
   return static_cast<int>(m->paused);
 }
 
 void RecoverFromUnderrun(Movie* m) {
+  if (!TracksPlay(m)) return;
   bool needed = false;
+  // The drivers set the flags from the sound service's thread, under the sound lock.
+  LockClient(&m->sound_client);
   for (uint32_t i = 0; i < m->selected_track_count; ++i) {
     AudioTrack* t = &m->tracks[i];
     if (!t->underrun) continue;
     t->underrun = 0;
     if (m->current_frame > 1 && static_cast<int32_t>(m->current_frame) <= t->ring.sync_end_frame) needed = true;
   }
+  UnlockClient(&m->sound_client);
   if (!needed) return;
   m->sound_skips += 1;
   LockClientPair(&m->sound_client, &m->reader_client);

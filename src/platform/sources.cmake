@@ -6,4 +6,8 @@ target_sources(dova PRIVATE
   platform/window_sdl.cpp
   platform/local_date.cpp
   platform/profile.cpp
+  platform/sound_mixer.cpp
+  platform/virtual_sound.cpp
+  platform/wave_device.cpp
+  platform/sound_buffer.cpp
 )

@@ -1,0 +1,6 @@
+target_sources(dova PRIVATE
+  sound/direct_sound_driver.cpp
+  sound/selectors.cpp
+  sound/sound_levels.cpp
+  sound/wave_out_driver.cpp
+)
