@@ -85,12 +85,12 @@ void ApplyLevels(DirectSoundChannel* c) {
 // Hands out the free space behind the play cursor, less the safety gap.
 int Grant(AudioTrack* t, DirectSoundChannel* c, bool may_underrun);
 
-// The device ran dry or was left alone too long: half a buffer of silence
-// ahead of it, and the data carries on behind that.
-int Underrun(AudioTrack* t, DirectSoundChannel* c) {
+// The device was left alone too long, or is about to run dry: half a buffer
+// of silence from `from`, and the data carries on behind that.
+int Underrun(AudioTrack* t, DirectSoundChannel* c, uint32_t from) {
   t->underrun = 1;
-  FillSilence(c, c->last_write_cursor, c->buffer_bytes / 2);
-  c->write_offset = (c->last_write_cursor + c->buffer_bytes / 2) % c->buffer_bytes;
+  FillSilence(c, from, c->buffer_bytes / 2);
+  c->write_offset = (from + c->buffer_bytes / 2) % c->buffer_bytes;
   return Grant(t, c, false);
 }
 
@@ -98,7 +98,9 @@ int Grant(AudioTrack* t, DirectSoundChannel* c, bool may_underrun) {
   uint32_t free = (c->last_play_cursor + c->buffer_bytes - c->write_offset) % c->buffer_bytes;
   uint32_t avail = free < kSafetyGap ? 0 : (free - kSafetyGap) & ~3u;
   if (avail < c->chunk_bytes && (c->lock_bytes == 0 || avail == 0)) return 0;
-  if (avail >= c->behind_bytes && may_underrun) return Underrun(t, c);
+  // The little sound still ahead of the device plays out before the silence
+  // (at the end of a movie it is the end of its sound).
+  if (avail >= c->behind_bytes && may_underrun) return Underrun(t, c, c->write_offset);
   c->lock_bytes = avail;
   return 1;
 }
@@ -119,7 +121,7 @@ int IsReady(AudioTrack* t) {
   uint32_t now = TimerRead();
   uint32_t gap = now - c->last_service_time;
   c->last_service_time = now;
-  if (gap >= c->max_service_gap) return Underrun(t, c);
+  if (gap >= c->max_service_gap) return Underrun(t, c, c->last_write_cursor);
   return Grant(t, c, true);
 }
 

@@ -117,16 +117,17 @@ TEST(DirectSound, LockAtTheEndHandsOutOnlyThePartBeforeTheWrap) {
   EXPECT_EQ(ch.state->write_offset, 0u);
 }
 
-// The half buffer ahead of the device is silence after an underrun.
-void ExpectSilentHalfBuffer(test::VirtualSoundScope& scope, Channel& ch, uint32_t cursor) {
+// After an underrun the device plays `kept` bytes of the sound it had, then
+// half a buffer of silence from `from`.
+void ExpectSilentHalfBuffer(test::VirtualSoundScope& scope, Channel& ch, uint32_t from, uint32_t kept) {
   EXPECT_EQ(ch.track.underrun, 1u);
-  EXPECT_EQ(ch.state->write_offset, (cursor + 53248) % 106496);
+  EXPECT_EQ(ch.state->write_offset, (from + 53248) % 106496);
   uint64_t before = VirtualSoundPlayedBytes(0);
   SetVirtualSoundStalled(false);
-  scope.clock.Advance(300);  // 52920 bytes
+  scope.clock.Advance(400);  // 70560 bytes
   std::vector<uint8_t> played = VirtualSoundPlayed(0);
-  ASSERT_EQ(played.size(), before + 52920);
-  EXPECT_TRUE(std::all_of(played.begin() + static_cast<long>(before), played.end(), [](uint8_t b) { return b == 0; }));
+  ASSERT_EQ(played.size(), before + 70560);
+  for (uint32_t i = 0; i < kept + 53248; ++i) ASSERT_EQ(played[before + i], i < kept ? 5 : 0) << i;
 }
 
 TEST(DirectSound, LongServiceGapIsAnUnderrun) {
@@ -139,10 +140,10 @@ TEST(DirectSound, LongServiceGapIsAnUnderrun) {
   EXPECT_EQ(ch.track.underrun, 0u);
   scope.clock.Advance(540);
   ch.track.ops.is_ready(&ch.track);
-  ExpectSilentHalfBuffer(scope, ch, 20000);
+  ExpectSilentHalfBuffer(scope, ch, 20000, 0);
 }
 
-TEST(DirectSound, NinetyPercentFreeIsAnUnderrun) {
+TEST(DirectSound, NinetyPercentFreeIsAnUnderrunBehindTheSoundStillToPlay) {
   test::VirtualSoundScope scope;
   Channel ch;
   ch.StartAndHoldAt(5, 100000);
@@ -150,9 +151,10 @@ TEST(DirectSound, NinetyPercentFreeIsAnUnderrun) {
   ch.state->lock_bytes = 0;
   EXPECT_EQ(ch.track.ops.is_ready(&ch.track), 1);
   EXPECT_EQ(ch.track.underrun, 0u);
-  ch.state->write_offset = 100000 - 95846 - 1024 - 4;
+  const uint32_t data_end = 100000 - 95846 - 1024 - 4;
+  ch.state->write_offset = data_end;
   EXPECT_EQ(ch.track.ops.is_ready(&ch.track), 1);
-  ExpectSilentHalfBuffer(scope, ch, 100000);
+  ExpectSilentHalfBuffer(scope, ch, data_end, 106496 - 95846 - 1024 - 4);
 }
 
 TEST(DirectSound, StarvedBufferPlaysSilenceNotOldSound) {

@@ -1,0 +1,119 @@
+// A movie with two tracks (one of them 8-bit) played end to end through one
+// driver on the virtual device and a manual clock: each channel plays the
+// track's decoded sound, in step with the pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/frame_cycle.h"
+#include "core/open_movie.h"
+#include "core/surface_copy.h"
+#include "core/timing.h"
+#include "platform/sound_mixer.h"
+#include "sound/sound_drivers.h"
+#include "sound_fixture.h"
+#include "support/movie_fixture.h"
+
+namespace dova {
+namespace {
+
+#ifdef DOVA_PLAY_WAVE_OUT
+constexpr SoundSelector kSelector = WaveOutSelector;
+#else
+constexpr SoundSelector kSelector = DirectSoundSelector;
+#endif
+
+constexpr uint32_t kFrames = 60, kFps = 30;
+
+TEST(PlayWithSound, ChannelsPlayTheDecodedSoundInStepWithThePictures) {
+  test::VirtualSoundScope scope;
+  ASSERT_EQ(InstallSoundDriver(kSelector, nullptr), 1);
+  test::SoundMovie sound = test::MakeSoundMovie(
+      {{22050, 2, true, 0, 440}, {11025, 1, false, 1, 300}}, kFrames, kFps);
+  test::TempFile file(sound.bytes);
+  const uint32_t ids[2] = {0, 1};
+  PresetTracks(2, ids);
+  Movie* m = OpenMovie(file.path().c_str(), kKeepTrackRequest);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->selected_track_count, 2u);
+  const uint32_t rates[2] = {22050, 11025}, frame_bytes[2] = {4, 1};
+  std::vector<uint8_t> surface(m->width * m->height * 4);
+  int64_t worst_offset[2] = {0, 0};
+  for (;;) {
+    while (NotYetDue(m)) scope.clock.Advance(1);
+    ASSERT_EQ(DecodeFrame(m), 0);
+    ConvertToSurface(m, surface.data(), m->width * 4, m->height, 0, 0, 3);
+    // The sound playing as frame n appears, against frame n's time.
+    for (int c = 0; c < 2; ++c) {
+      int64_t played = static_cast<int64_t>(VirtualSoundPlayedBytes(c) / frame_bytes[c]);
+      int64_t due = int64_t{m->current_frame - 1} * rates[c] / kFps;
+      if (std::llabs(played - due) > std::llabs(worst_offset[c])) worst_offset[c] = played - due;
+      EXPECT_LE(std::llabs(played - due), rates[c] / kFps) << "frame " << m->current_frame << " channel " << c;
+    }
+    if (m->current_frame == m->frame_count) break;
+    AdvanceFrame(m);
+  }
+  // Let the last sound play out before closing.
+  for (int i = 0; i < 150; ++i) {
+    scope.clock.Advance(10);
+    NotYetDue(m);
+  }
+  EXPECT_EQ(m->sound_skips, 0u);
+  CloseMovie(m);
+  std::printf("audio/video offset, worst over %u frames: %lld and %lld samples (%.1f and %.1f ms)\n", kFrames,
+              static_cast<long long>(worst_offset[0]), static_cast<long long>(worst_offset[1]),
+              1000.0 * static_cast<double>(worst_offset[0]) / rates[0],
+              1000.0 * static_cast<double>(worst_offset[1]) / rates[1]);
+
+  const std::vector<uint8_t> expected[2] = {test::BytesOf(sound.pcm[0]), test::EightBitOf(sound.pcm[1])};
+  const uint8_t silence[2] = {0x00, 0x80};
+  for (int c = 0; c < 2; ++c) {
+    std::vector<uint8_t> played = VirtualSoundPlayed(c);
+    ASSERT_GE(played.size(), expected[c].size()) << "channel " << c;
+    auto differ = std::mismatch(expected[c].begin(), expected[c].end(), played.begin());
+    EXPECT_EQ(differ.first, expected[c].end())
+        << "channel " << c << " differs at byte " << (differ.first - expected[c].begin()) << " of "
+        << expected[c].size();
+    EXPECT_TRUE(std::all_of(played.begin() + static_cast<long>(expected[c].size()), played.end(),
+                            [&](uint8_t b) { return b == silence[c]; }))
+        << "channel " << c;
+  }
+}
+
+TEST(PlayWithSound, UnderrunIsCountedAndTheSoundRestarts) {
+  test::VirtualSoundScope scope;
+  ASSERT_EQ(InstallSoundDriver(kSelector, nullptr), 1);
+  test::SoundMovie sound = test::MakeSoundMovie({{22050, 2, true, 0, 440}}, 150, kFps);
+  test::TempFile file(sound.bytes);
+  Movie* m = OpenMovie(file.path().c_str(), 0);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->selected_track_count, 1u);
+  std::vector<uint8_t> surface(m->width * m->height * 4);
+  for (;;) {
+    while (NotYetDue(m)) scope.clock.Advance(1);
+    DecodeFrame(m);
+    ConvertToSurface(m, surface.data(), m->width * 4, m->height, 0, 0, 3);
+    if (m->current_frame == m->frame_count) break;
+    if (m->current_frame == 30) {
+      // A long stall of the whole player: the device plays everything it had.
+      for (int i = 0; i < 200; ++i) {
+        scope.clock.Advance(10);
+        AudioTrack* t = &m->tracks[0];
+        LockClient(&m->sound_client);
+        t->ops.is_ready(t);
+        UnlockClient(&m->sound_client);
+      }
+    }
+    AdvanceFrame(m);
+  }
+  EXPECT_EQ(m->sound_skips, 1u);
+  EXPECT_EQ(m->sound_on, 1u);
+  CloseMovie(m);
+  uint64_t played = 0;
+  for (uint32_t c = 0; c < VirtualSoundChannelCount(); ++c) played += VirtualSoundPlayedBytes(c);
+  EXPECT_GT(played, 4u * 22050 * 4) << "sound went on after the restart";
+}
+
+}  // namespace
+}  // namespace dova
