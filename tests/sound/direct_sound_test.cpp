@@ -101,7 +101,9 @@ TEST(DirectSound, SafetyGapAndSmallestHandOver) {
     ch.state->write_offset = 50000 - c.free;
     ch.state->lock_bytes = c.lock_bytes;
     EXPECT_EQ(ch.track.ops.is_ready(&ch.track), c.ready) << c.free;
-    if (c.ready) EXPECT_EQ(ch.Feed(2, 0), c.offered) << c.free;
+    if (c.ready) {
+      EXPECT_EQ(ch.Feed(2, 0), c.offered) << c.free;
+    }
   }
   EXPECT_EQ(ch.track.underrun, 0u);
 }

@@ -7,6 +7,7 @@
 #include "core/error_text.h"
 #include "core/frame_cycle.h"
 #include "core/open_movie.h"
+#include "core/sound_feed.h"
 #include "core/statistics.h"
 #include "core/surface_copy.h"
 #include "core/timing.h"
@@ -16,6 +17,7 @@
 #include "player/movie_source.h"
 #include "player/options.h"
 #include "player/summary_text.h"
+#include "sound/sound_drivers.h"
 
 namespace dova::tool {
 namespace {
@@ -26,17 +28,39 @@ const char kUsage[] =
     "playback summary. Switches as dovaplay takes them: /F#.# frame rate (just /F for\n"
     "fast), /L## loops (just /L: 3 loops here), /N never skip, /P preload, /K no reading\n"
     "thread, /G no read-buffer fill, /M## simulated read speed, /E## read buffer size,\n"
-    "/T## sound track, /A## display options.\n";
+    "/T## sound track, /A## display options, /Z the queued-buffer sound driver.\n"
+    "Sound plays through the audio device when one opens; --no-sound plays without it.\n";
+
+// After the last frame the sound still queued plays out before the movie closes.
+void PlayOutSound(Movie* m) {
+  if (!TracksPlay(m)) return;
+  for (;;) {
+    ServiceSoundChannels(m);
+    LockClient(&m->sound_client);
+    uint32_t left = 0;
+    for (uint32_t i = 0; i < m->selected_track_count; ++i) left += m->tracks[i].ring.ring_fill;
+    UnlockClient(&m->sound_client);
+    if (left == 0) break;
+    SleepMs(10);
+  }
+  // The drivers hold at most a second of sound.
+  for (int i = 0; i < 110; ++i) {
+    ServiceSoundChannels(m);
+    SleepMs(10);
+  }
+}
 
 }  // namespace
 
 int RunPlay(int argc, char** argv) {
   if (AsksForHelp(argc - 1, argv + 1)) return std::fputs(kUsage, stdout), 0;
   std::vector<const char*> words;
-  bool headless = false;
+  bool headless = false, sound = true;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--headless"))
       headless = true;
+    else if (!std::strcmp(argv[i], "--no-sound"))
+      sound = false;
     else
       words.push_back(argv[i]);
   }
@@ -52,6 +76,7 @@ int RunPlay(int argc, char** argv) {
   std::string first = TakeFirstName(&names);
   if (!headless || !names.empty()) return std::fputs(kUsage, stderr), 2;
   uint32_t loops = options.loop_count ? static_cast<uint32_t>(options.loop_count) : 3;
+  if (sound) InstallSoundDriver(options.waveout ? WaveOutSelector : DirectSoundSelector, nullptr);
   PresetOpenSettings(options);
   FileHandle file;
   Movie* m = OpenNamedMovie(ParseMovieName(first), options.open_request, &file);
@@ -69,7 +94,10 @@ int RunPlay(int argc, char** argv) {
     if (outcome == FrameOutcome::kReadError) break;
     ConvertToSurface(m, s.bytes.data(), s.pitch, s.height, 0, 0, 3);
     ComputeChangedRects(m, 0);
-    if (m->current_frame >= m->frame_count && ++played_loops >= (loops ? loops : 1)) break;
+    if (m->current_frame >= m->frame_count && ++played_loops >= (loops ? loops : 1)) {
+      PlayOutSound(m);
+      break;
+    }
     AdvanceFrame(m);
   }
   PlaybackSummary summary;
