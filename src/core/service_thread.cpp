@@ -7,6 +7,12 @@ namespace dova {
 namespace {
 
 constexpr int kMaxReadyTried = 16;
+// When every ready client is busy, the pass is tried again after a short
+// sleep, up to this many times in a cycle: the caller holds a client lock
+// only for moments (a frame's packets, a foreground read), and giving up at
+// once left the work a whole period (50 ms of sound, 200 ms of reading) behind.
+constexpr int kBusyRetries = 8;
+constexpr auto kBusyRetrySleep = std::chrono::milliseconds(1);
 
 // Inserts a client into the ready list, kept in descending order of urgency:
 // a client at least as urgent as the head becomes the head, otherwise it goes
@@ -26,6 +32,7 @@ void InsertReady(ServiceClient*& head, ServiceClient* c) {
 // The passes of one cycle. Returns with service_lock still held.
 void RunCycle(ServiceThread* s) {
   s->cycle += 1;
+  int busy_retries = 0;
   for (;;) {
     ServiceClient* ready = nullptr;
     for (ServiceClient* c = s->clients; c; c = c->next) {
@@ -43,9 +50,13 @@ void RunCycle(ServiceThread* s) {
       ++n;
     }
     int got = TryLockAny(locks, n);
-    // Every ready client is busy elsewhere: they are served in a later cycle
-    // rather than by spinning here.
-    if (got < 0) return;
+    if (got < 0) {
+      // Every ready client is busy elsewhere: a few short waits, then they
+      // are left to a later cycle rather than spun on.
+      if (++busy_retries > kBusyRetries) return;
+      std::this_thread::sleep_for(kBusyRetrySleep);
+      continue;
+    }
     tried[got]->work(tried[got], s->cycle);
     locks[got]->Unlock();
   }

@@ -103,6 +103,37 @@ TEST(ServiceThread, ABusyClientIsSkippedNotWaitedFor) {
   EXPECT_EQ(UnregisterClients(s, &free_client.client, nullptr, nullptr, true), 1);
 }
 
+// A client ready once, from the cycle the test makes it ready in.
+struct ReadyOnce {
+  ServiceClient client;
+  std::atomic<bool> ready{false};
+  std::atomic<uint32_t> asked_cycle{0}, worked_cycle{0};
+};
+
+TEST(ServiceThread, AClientBusyForAMomentIsServedInTheSameCycle) {
+  ReadyOnce c;
+  c.client.owner = &c;
+  ServiceThread* s = CreateService(5);  // 200 ms between cycles
+  RegisterClient(
+      s, &c.client,
+      [](ServiceClient* client, uint32_t cycle) -> uint32_t {
+        auto* r = static_cast<ReadyOnce*>(client->owner);
+        if (!r->ready || r->worked_cycle) return 0;
+        uint32_t none = 0;
+        r->asked_cycle.compare_exchange_strong(none, cycle);
+        return 1;
+      },
+      [](ServiceClient* client, uint32_t cycle) { static_cast<ReadyOnce*>(client->owner)->worked_cycle = cycle; });
+  LockClient(&c.client);
+  c.ready = true;
+  ASSERT_TRUE(WaitFor([&] { return c.asked_cycle != 0; }));
+  std::this_thread::sleep_for(2ms);
+  UnlockClient(&c.client);
+  ASSERT_TRUE(WaitFor([&] { return c.worked_cycle != 0; }));
+  EXPECT_EQ(c.worked_cycle.load(), c.asked_cycle.load());
+  EXPECT_EQ(UnregisterClients(s, &c.client, nullptr, nullptr, true), 1);
+}
+
 TEST(ServiceThread, TwoMoviesShareOneReadingService) {
   test::FixtureOptions o;
   o.frame_count = 40;
