@@ -10,4 +10,5 @@ target_sources(dova PRIVATE
   platform/virtual_sound.cpp
   platform/wave_device.cpp
   platform/sound_buffer.cpp
+  platform/ui.cpp
 )

@@ -1,12 +1,22 @@
 target_sources(dova PRIVATE
   player/build_info.cpp
+  player/entry.cpp
+  player/memory_output.cpp
   player/movie_source.cpp
   player/name_list.cpp
   player/option_text.cpp
   player/options.cpp
+  player/placement.cpp
+  player/play_loop.cpp
+  player/statistics_band.cpp
+  player/string_resource.cpp
   player/summary_text.cpp
   player/version_reminder.cpp
+  player/window_procedure.cpp
 )
+
+find_package(SDL2_ttf REQUIRED)
+target_link_libraries(dova PUBLIC SDL2_ttf::SDL2_ttf)
 
 set(DOVA_SITE_ROOT "https://dovaplay.example" CACHE STRING
     "The vendor's web site root that the end card and the new-version reminder open")

@@ -10,5 +10,6 @@ int RunSurface(int argc, char** argv);
 int RunAudio(int argc, char** argv);
 int RunVerify(int argc, char** argv);
 int RunPlay(int argc, char** argv);
+int RunPack(int argc, char** argv);
 
 }  // namespace dova::tool

@@ -21,6 +21,7 @@ const Command kCommands[] = {
     {"audio", dova::tool::RunAudio, "audio MOVIE OUT.wav        a track's decoded PCM as WAV"},
     {"verify", dova::tool::RunVerify, "verify MOVIE               decode everything; damage and MD5s"},
     {"play", dova::tool::RunPlay, "play --headless MOVIE      the real schedule without a window"},
+    {"pack", dova::tool::RunPack, "pack MOVIE OUT             a self-running copy of dovaplay with the movie"},
 };
 
 void PrintHelp(FILE* out) {

@@ -1,0 +1,50 @@
+#include "player/entry.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "player/build_info.h"
+#include "player/options.h"
+#include "player/player.h"
+#include "player/string_resource.h"
+
+namespace dova {
+
+int PlayerMain(int argc, char** argv, const uint8_t* end_card, size_t end_card_size) {
+  if (AsksForHelp(argc - 1, argv + 1)) {
+    std::printf("%s\n", HelpText().c_str());
+    return 0;
+  }
+  OptionSources sources;
+  sources.resource = OptionPrefix();
+  sources.command_line = JoinCommandLine(argc - 1, argv + 1);
+  sources.quick_play = [] { return GetProfileString("Vistrel", "DovaQuickPlay", "", 256); };
+  ScreenInfo screen = GetScreenInfo();
+  sources.screen_width = screen.width;
+  sources.screen_height = screen.height;
+  PlayerOptions options;
+  std::string names;
+  if (!ReadOptions(sources, &options, &names)) {
+    ShowMessageBox(nullptr, kHelpTitle, HelpText().c_str(), BoxIcon::kInformation);
+    return 1;
+  }
+  if (options.parent_window)
+    std::fprintf(stderr, "dovaplay: /# (playing inside another window) is not supported here; ignored\n");
+
+  PlayerServices services;
+  services.build_date = BuildDate();
+  services.site_root = SiteRoot();
+  services.end_card = end_card;
+  services.end_card_size = end_card_size;
+  services.reminder.ask_yes_no = [](const char* title, const char* text) {
+    return ShowMessageBox(nullptr, title, text, BoxIcon::kQuestion, true);
+  };
+  services.reminder.open_address = [](const std::string& address) { OpenWebAddress(address); };
+  services.reminder.sleep = [](uint32_t ms) { SleepMs(ms); };
+  return RunPlayer(options, names, services);
+}
+
+}  // namespace dova

@@ -1,0 +1,61 @@
+// The state of one player run, shared by its message loop and its window
+// procedure.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/statistics.h"
+#include "platform/file.h"
+#include "platform/ui.h"
+#include "player/player.h"
+
+namespace dova {
+
+struct Player {
+  const PlayerOptions& o;
+  const PlayerServices& services;
+  const VideoOutputOps& out;
+
+  Window* window = nullptr;
+  Movie* movie = nullptr;
+  OutputBuffer* buffer = nullptr;
+  OutputBuffer* retained = nullptr;
+  FileHandle file = kNoFile;
+
+  int32_t x, y;                  // window (or, with /R, video) position; kCentred: centre
+  int32_t video_x = 0, video_y = 0;
+  uint32_t display_options;      // with the scaling request bits of the movie
+  bool black_background;         // /R, dropped for an end card larger than the screen
+  bool statistics;               // /Q, switched off for the end card
+  int32_t band_x = 0, band_y = 0, band_width = 0, band_height = 0;
+
+  uint32_t user_paused = 0;      // 0 or all bits
+  bool has_focus = true;
+  int end_request = 0;           // 1 end this movie, 2 quit
+  bool skip_request = false;
+  bool end_card_shown = false;
+  uint32_t end_card_deadline = 0;
+  bool window_gone = false;
+  bool suppress_black_paint = true;
+  uint32_t force_full_copy = 0;
+
+  int32_t movie_loops = 1, list_loops = 1;
+  std::string names, saved_names;
+
+  PlaybackSummary summary{};
+  bool summary_taken = false;
+  bool summary_wanted;           // /S, switched off when nothing was played
+
+  Player(const PlayerOptions& options, const PlayerServices& s)
+      : o(options), services(s), out(*s.output), x(options.x), y(options.y),
+        display_options(options.display_options), black_background(options.black_background),
+        statistics(options.statistics), summary_wanted(options.summary) {}
+};
+
+// The window procedure: one message.
+void HandleMessage(Player& p, const UiMessage& message);
+
+// Takes the summary of the current movie (when it played a frame).
+void TakeSummary(Player& p);
+
+}  // namespace dova

@@ -1,0 +1,92 @@
+// The player window's reactions to messages, and the key table.
+#include "core/statistics.h"
+#include "core/timing.h"
+#include "player/player_state.h"
+
+namespace dova {
+namespace {
+
+// /U bits that disable groups of keys.
+constexpr int32_t kNoPauseKeys = 1, kNoSkipKey = 2, kNoQuitKey = 4;
+
+void Pause(Player& p, uint32_t on) {
+  if (p.movie) PausePlayback(p.movie, static_cast<int>(on));
+}
+
+void HandleCharacter(Player& p, uint32_t c) {
+  int32_t disabled = p.o.disabled_controls;
+  switch (c) {
+    case 13:
+      if (!(disabled & kNoPauseKeys)) Pause(p, 0);
+      break;
+    case ' ':
+      if (disabled & kNoPauseKeys) break;
+      p.user_paused = ~p.user_paused;
+      Pause(p, p.user_paused);
+      break;
+    case '.':
+      if (!(disabled & kNoSkipKey) && !p.end_card_shown) p.skip_request = true;
+      break;
+    case 27:
+      if (disabled & kNoQuitKey) break;
+      p.list_loops = 1;
+      p.names.clear();
+      if (p.end_card_shown) {
+        p.end_request = 2;
+      } else {
+        p.end_request = 1;
+        TakeSummary(p);
+      }
+      Pause(p, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void TakeSummary(Player& p) {
+  if (!p.movie || p.end_card_shown || !p.movie->frames_decoded) return;
+  CollectSummary(p.movie, &p.summary);
+  p.summary_taken = true;
+}
+
+void HandleMessage(Player& p, const UiMessage& m) {
+  switch (m.kind) {
+    case UiMessageKind::kDestroy:
+      // A window closed by the user still reports the movie it was playing.
+      if (!p.window_gone) TakeSummary(p);
+      p.window_gone = true;
+      PostUiMessage({UiMessageKind::kQuit});
+      break;
+    case UiMessageKind::kSetFocus:
+      if (!p.o.play_unfocused) Pause(p, p.user_paused);
+      p.has_focus = true;
+      break;
+    case UiMessageKind::kKillFocus:
+      if (!p.o.play_unfocused) Pause(p, 1);
+      p.has_focus = false;
+      break;
+    case UiMessageKind::kPaint:
+      if (!p.buffer) break;
+      if (!p.suppress_black_paint) p.out.black_window(p.buffer);
+      p.force_full_copy = 0x80000000u;
+      p.out.present(p.buffer, nullptr, 1);
+      break;
+    case UiMessageKind::kMoved:
+      if (p.buffer) p.out.set_position(p.buffer, p.video_x, p.video_y);
+      break;
+    case UiMessageKind::kCharacter:
+      HandleCharacter(p, m.character);
+      break;
+    case UiMessageKind::kLeftButtonUp:
+      if (p.end_card_shown && p.services.reminder.open_address)
+        p.services.reminder.open_address(p.services.site_root + kEndCardQuery);
+      break;
+    case UiMessageKind::kQuit:
+      break;
+  }
+}
+
+}  // namespace dova

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/timer.h"
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "player/end_card.h"
+#include "player/options.h"
+#include "player/player.h"
+#include "support/movie_fixture.h"
+
+namespace dova {
+namespace {
+
+// The memory surface, with the newest buffer and window kept for the test.
+OutputBuffer* g_buffer = nullptr;
+Window* g_window = nullptr;
+OutputBuffer* OpenAndKeep(Window* window, uint32_t width, uint32_t height, uint32_t options) {
+  g_window = window;
+  return g_buffer = MemoryOutput().open(window, width, height, options);
+}
+
+// One frame shown, as the test sees it.
+struct Shown {
+  uint32_t frame_count, frame, width, height, flags;
+  bool end_card;
+  uint32_t time;
+};
+
+// Plays movies through the player on the headless window system under a
+// manual clock; the script answers every message poll.
+class PlayLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectWindowSystem(WindowSystem::kHeadless);
+    InstallClock(&clock_);
+    TimerRead();
+    clock_.Advance(1000);
+    output_ = MemoryOutput();
+    output_.open = OpenAndKeep;
+    services_.output = &output_;
+    services_.end_card = kEndCardMovie;
+    services_.end_card_size = kEndCardMovieSize;
+    services_.site_root = "https://site";
+    services_.reminder.open_address = [this](const std::string& a) { opened_.push_back(a); };
+    services_.frame_shown = [this](const Movie& m, bool card) {
+      shown_.push_back({m.frame_count, m.current_frame, m.width, m.height, m.flags, card, TimerRead()});
+      if (on_frame_) on_frame_(shown_.back());
+    };
+    SetUiScript([this](UiMessage* m) {
+      // A run that never ends on its own is ended here.
+      if (TimerRead() > 120000) {
+        *m = {UiMessageKind::kDestroy};
+        return true;
+      }
+      return script_ && script_(m);
+    });
+  }
+  void TearDown() override {
+    SetUiScript(nullptr);
+    DropUiMessages();
+    InstallClock(nullptr);
+    SelectWindowSystem(WindowSystem::kAuto);
+  }
+
+  std::string MakeFile(uint32_t frames, uint32_t width = 64, uint32_t height = 48) {
+    test::FixtureOptions o;
+    o.frame_count = frames;
+    o.width = width;
+    o.height = height;
+    files_.push_back(std::make_unique<test::TempFile>(test::MakeMovie(o), "m" + std::to_string(files_.size()) + ".dov"));
+    return files_.back()->path();
+  }
+
+  int Play(const std::string& line) {
+    OptionSources s;
+    s.command_line = line;
+    s.screen_width = 1024;
+    s.screen_height = 768;
+    std::string names;
+    EXPECT_TRUE(ReadOptions(s, &options_, &names)) << line;
+    return RunPlayer(options_, names, services_);
+  }
+
+  static void Post(UiMessageKind kind, uint32_t c = 0) { PostUiMessage({kind, c}); }
+  std::vector<uint32_t> FramesOf(uint32_t frame_count) const {
+    std::vector<uint32_t> f;
+    for (const Shown& s : shown_)
+      if (!s.end_card && s.frame_count == frame_count) f.push_back(s.frame);
+    return f;
+  }
+  int CardFrames() const {
+    int n = 0;
+    for (const Shown& s : shown_) n += s.end_card;
+    return n;
+  }
+
+  ManualClock clock_;
+  VideoOutputOps output_;
+  PlayerServices services_;
+  PlayerOptions options_;
+  std::vector<std::unique_ptr<test::TempFile>> files_;
+  std::vector<Shown> shown_;
+  std::vector<std::string> opened_;
+  std::function<void(const Shown&)> on_frame_;
+  std::function<bool(UiMessage*)> script_;
+};
+
+TEST_F(PlayLoop, LoopCountShowsTheLastFrameThatOftenThenTheEndCard) {
+  std::string m = MakeFile(4);
+  ASSERT_EQ(Play(m + " /L3"), 0);
+  std::vector<uint32_t> frames = FramesOf(4);
+  EXPECT_EQ(frames, (std::vector<uint32_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
+  ASSERT_GE(CardFrames(), 1);
+  EXPECT_TRUE(shown_.back().end_card);
+  EXPECT_EQ(shown_.back().width, 224u);
+  EXPECT_EQ(shown_.back().height, 252u);
+  // The card stays for 2250 ms.
+  uint32_t card_start = 0;
+  for (const Shown& s : shown_)
+    if (s.end_card && !card_start) card_start = s.time;
+  EXPECT_GE(TimerRead() - card_start, 2250u);
+  EXPECT_LT(TimerRead() - card_start, 2400u);
+}
+
+TEST_F(PlayLoop, TwoMoviesWithLoopCountPlayTheListTwice) {
+  std::string a = MakeFile(3), b = MakeFile(2);
+  ASSERT_EQ(Play(a + " " + b + " /L2"), 0);
+  std::vector<uint32_t> order;
+  for (const Shown& s : shown_)
+    if (!s.end_card && (order.empty() || order.back() != s.frame_count || s.frame == 1)) order.push_back(s.frame_count);
+  EXPECT_EQ(order, (std::vector<uint32_t>{3, 2, 3, 2}));
+  EXPECT_EQ(FramesOf(3), (std::vector<uint32_t>{1, 2, 3, 1, 2, 3}));
+}
+
+TEST_F(PlayLoop, DotSkipsToTheNextMovieButNotOnTheEndCard) {
+  std::string a = MakeFile(30), b = MakeFile(2);
+  on_frame_ = [](const Shown& s) {
+    if ((s.frame_count == 30 && s.frame == 2) || s.end_card) Post(UiMessageKind::kCharacter, '.');
+  };
+  ASSERT_EQ(Play(a + " , " + b), 0);
+  EXPECT_EQ(FramesOf(30), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(FramesOf(2), (std::vector<uint32_t>{1, 2}));
+  uint32_t card_start = 0;
+  for (const Shown& s : shown_)
+    if (s.end_card && !card_start) card_start = s.time;
+  EXPECT_GE(TimerRead() - card_start, 2250u);
+}
+
+TEST_F(PlayLoop, EscShowsTheEndCardAndEscOnItQuitsAtOnce) {
+  std::string a = MakeFile(30), b = MakeFile(5);
+  on_frame_ = [](const Shown& s) {
+    if (s.frame == 3 || s.end_card) Post(UiMessageKind::kCharacter, 27);
+  };
+  ASSERT_EQ(Play(a + " " + b + " /L"), 0);
+  EXPECT_EQ(FramesOf(30), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_TRUE(FramesOf(5).empty());
+  EXPECT_EQ(CardFrames(), 1);
+  EXPECT_LT(TimerRead() - shown_.back().time, 50u);
+}
+
+TEST_F(PlayLoop, DisabledKeysDoNothing) {
+  std::string a = MakeFile(6);
+  on_frame_ = [](const Shown& s) {
+    if (s.frame == 2 && !s.end_card) Post(UiMessageKind::kCharacter, 27), Post(UiMessageKind::kCharacter, '.');
+  };
+  ASSERT_EQ(Play(a + " /U6"), 0);
+  EXPECT_EQ(FramesOf(6), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(PlayLoop, FocusLossPausesUnlessToldNotToAndRegainingKeepsTheUsersPause) {
+  std::string a = MakeFile(90);
+  // Frame 3: the user pauses; frame 3 + 1 s: focus lost; + 2 s: regained
+  // (still paused by the user); + 3 s: the user resumes; frame 10: Esc.
+  uint32_t t3 = 0;
+  int step = 0;
+  on_frame_ = [&](const Shown& s) {
+    if (s.frame == 3 && !t3) t3 = s.time, Post(UiMessageKind::kCharacter, ' ');
+    if (s.frame == 10) Post(UiMessageKind::kCharacter, 27);
+  };
+  script_ = [&](UiMessage* m) {
+    if (!t3) return false;
+    uint32_t now = TimerRead();
+    if (step == 0 && now >= t3 + 1000) return ++step, *m = {UiMessageKind::kKillFocus}, true;
+    if (step == 1 && now >= t3 + 2000) return ++step, *m = {UiMessageKind::kSetFocus}, true;
+    if (step == 2 && now >= t3 + 3000) return ++step, *m = {UiMessageKind::kCharacter, ' '}, true;
+    return false;
+  };
+  ASSERT_EQ(Play(a), 0);
+  ASSERT_EQ(FramesOf(90).size(), 10u);
+  EXPECT_GE(shown_[3].time, t3 + 3000);  // frame 4 only after the user's resume
+
+  // Without the user's pause: focus loss stops frames, regaining resumes them.
+  shown_.clear();
+  t3 = 0;
+  step = 0;
+  on_frame_ = [&](const Shown& s) {
+    if (s.frame == 3 && !t3) t3 = s.time;
+    if (s.frame == 10) Post(UiMessageKind::kCharacter, 27);
+  };
+  script_ = [&](UiMessage* m) {
+    if (!t3) return false;
+    uint32_t now = TimerRead();
+    if (step == 0) return ++step, *m = {UiMessageKind::kKillFocus}, true;
+    if (step == 1 && now >= t3 + 1000) return ++step, *m = {UiMessageKind::kSetFocus}, true;
+    return false;
+  };
+  ASSERT_EQ(Play(a), 0);
+  EXPECT_GE(shown_[3].time, t3 + 1000);
+
+  // With /J the focus does not matter.
+  shown_.clear();
+  t3 = 0;
+  step = 0;
+  ASSERT_EQ(Play(a + " /J"), 0);
+  EXPECT_LT(shown_[3].time, t3 + 100);
+}
+
+TEST_F(PlayLoop, TwiceTheSizeUsesDecoderDoublingOtherSizesAskTheDisplay) {
+  struct {
+    const char* switches;
+    uint32_t width, height, mode, request_bits;
+  } cases[] = {
+      {"/H96", 64, 96, 1, 0},          {"/W128", 128, 48, 3, 0},
+      {"/W-2 /H-2", 128, 96, 4, 0},    {"/H97", 64, 48, 0, 0x04000000},
+      {"/W32", 64, 48, 0, 0x20000000}, {"/W-1", 64, 48, 0, 0x80000000},
+  };
+  std::string m = MakeFile(1);
+  on_frame_ = [](const Shown& s) {
+    if (!s.end_card) Post(UiMessageKind::kCharacter, 27);
+  };
+  for (auto c : cases) {
+    shown_.clear();
+    ASSERT_EQ(Play(m + " " + c.switches), 0) << c.switches;
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_EQ(shown_[0].width, c.width) << c.switches;
+    EXPECT_EQ(shown_[0].height, c.height) << c.switches;
+    EXPECT_EQ(shown_[0].flags >> 28 & 7, c.mode) << c.switches;
+  }
+  // The request bits reach the display buffer of the movie.
+  for (auto c : cases) {
+    uint32_t bits = 0;
+    services_.frame_shown = [&](const Movie&, bool card) {
+      if (card) return;
+      bits = MemoryOutputLog(g_buffer).open_options;
+      Post(UiMessageKind::kCharacter, 27);
+    };
+    ASSERT_EQ(Play(m + " " + c.switches), 0);
+    EXPECT_EQ(bits, c.request_bits) << c.switches;
+  }
+}
+
+TEST_F(PlayLoop, StatisticsWidenTheWindowAndSitAboveTheVideo) {
+  std::string m = MakeFile(3);
+  MemoryOutputRecord log;
+  int32_t client_width = 0, client_height = 0;
+  services_.frame_shown = [&](const Movie&, bool card) {
+    if (card) return;
+    log = MemoryOutputLog(g_buffer);
+    int32_t x, y;
+    GetWindowClientRect(g_window, &x, &y, &client_width, &client_height);
+  };
+  ASSERT_EQ(Play(m + " /Q"), 0);
+  ASSERT_GT(log.band_width, 64);
+  EXPECT_EQ(client_width, log.band_width);
+  EXPECT_EQ(log.position_x, (log.band_width - 64) / 2 & ~3);
+  EXPECT_EQ(log.position_y, log.band_height);
+  EXPECT_EQ(client_height, 48 + log.band_height);
+  EXPECT_EQ(log.band_y, 0);
+  EXPECT_GE(log.band_draws, 2);
+}
+
+TEST_F(PlayLoop, SummaryReportsEveryFramePlayed) {
+  std::string m = MakeFile(7);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Play(m + " /S /L2"), 0);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Dova Playback Summary\nVideo: 64 x 48 at 30.0 frames/sec\nTotal frames: 7\n\n"
+                     "Total frames played: 14\n"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(PlayLoop, OpenFailureShowsTheErrorAndEndsWithCodeOne) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Play("missing_movie"), 1);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Dova Error\nError opening file.\n"), std::string::npos) << err;
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(PlayLoop, ClickOnTheEndCardOpensTheSite) {
+  std::string m = MakeFile(1);
+  on_frame_ = [](const Shown& s) {
+    if (s.end_card) Post(UiMessageKind::kLeftButtonUp);
+  };
+  ASSERT_EQ(Play(m), 0);
+  ASSERT_FALSE(opened_.empty());
+  EXPECT_EQ(opened_[0], "https://site?from=dovaplay&ver=1.5J");
+}
+
+}  // namespace
+}  // namespace dova
