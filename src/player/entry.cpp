@@ -10,6 +10,7 @@
 #include "player/options.h"
 #include "player/player.h"
 #include "player/string_resource.h"
+#include "sound/sound_drivers.h"
 
 namespace dova {
 
@@ -44,6 +45,9 @@ int PlayerMain(int argc, char** argv, const uint8_t* end_card, size_t end_card_s
   };
   services.reminder.open_address = [](const std::string& address) { OpenWebAddress(address); };
   services.reminder.sleep = [](uint32_t ms) { SleepMs(ms); };
+  services.install_sound = [](bool waveout) {
+    InstallSoundDriver(waveout ? WaveOutSelector : DirectSoundSelector, nullptr);
+  };
   return RunPlayer(options, names, services);
 }
 
