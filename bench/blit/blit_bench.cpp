@@ -61,12 +61,14 @@ void BM_Dova(benchmark::State& state, int format, int path) {
   ConvertSource src{f.planes.data(), nullptr, f.width, f.height, 0, 0, f.width, f.height};
   ConvertDest dst{f.dest.data(), static_cast<ptrdiff_t>(f.width) * fmt.bpp, f.height, 0, 0};
   const uint32_t flags = static_cast<uint32_t>(fmt.code) | dova::kFullCopyFlag;
+  dova::Converter* converter = dova::CreateConverter();
   for (auto _ : state) {
-    dova::ConvertPicture(src, dst, nullptr, 0, flags);
+    dova::ConvertPicture(converter, src, dst, nullptr, 0, flags);
     benchmark::DoNotOptimize(f.dest.data());
     benchmark::ClobberMemory();
   }
   SetRate(state, f);
+  dova::DestroyConverter(converter);
   dova::SetCpuMask(~0u);
 }
 

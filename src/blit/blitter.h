@@ -12,6 +12,9 @@ enum class Family {
   k32, k32Reversed, k32Alpha, k32ReversedAlpha, k24, k24Reversed,
   k16, k4444, k5551, kYuy2, kUyvy
 };
+constexpr int kFamilyCount = 11;
+
+struct ColourTables;
 
 // Where the routines read and write; every routine advances it.
 struct ConversionCursor {
@@ -27,6 +30,7 @@ struct ConversionCursor {
   bool planes_swapped = false;  // u and v were exchanged for the chroma swap
   KernelParams kernel;          // for the vector group routines
   const VectorKernels* kernels = nullptr;  // their row kernels, chosen per call
+  const ColourTables* tables = nullptr;    // the colour tables of this call
 };
 
 // Converts 4 x n pixels of both rows.
@@ -57,16 +61,13 @@ struct RowRoutines {
 // colour then grey.
 enum RowSlotIndex { kRowNormal = 0, kRowWide = 2, kRowTall = 4, kRowBoth = 6, kRowSlots = 8 };
 
-// Tuning words: [0, 8) lead-in choice, [8, 16) vertical doubling choice, each
-// indexed by vector path x 4 + double width x 2 + grey.
 struct BlitterTable {
   int bytes_per_pixel;
   GroupSlot group[kGroupSlots];
-  uint32_t tuning[16];
   RowRoutines rows[kRowSlots];
   Family family;
 };
 
-BlitterTable& TableFor(Family f);
+const BlitterTable& TableFor(Family f);
 
 }  // namespace dova

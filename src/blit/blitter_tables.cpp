@@ -53,7 +53,7 @@ BlitterTable MakeTable() {
   return t;
 }
 
-BlitterTable g_tables[] = {
+const BlitterTable g_tables[] = {
     MakeTable<Family::k32, Family::k32>(),
     MakeTable<Family::k32Reversed, Family::k32>(),
     MakeTable<Family::k32Alpha, Family::k32Alpha>(),
@@ -69,6 +69,6 @@ BlitterTable g_tables[] = {
 
 }  // namespace
 
-BlitterTable& TableFor(Family f) { return g_tables[static_cast<int>(f)]; }
+const BlitterTable& TableFor(Family f) { return g_tables[static_cast<int>(f)]; }
 
 }  // namespace dova

@@ -7,21 +7,21 @@
 
 namespace dova {
 
-void ConvertChangedBlocks(const ConvertArgs& a, const uint8_t* change_map, int blocks_across,
-                          BlitterTable& table) {
+void ConvertChangedBlocks(Converter& converter, const ConvertArgs& a, const uint8_t* change_map,
+                          int blocks_across, const BlitterTable& table) {
   const FieldGeometry geo = MakeFieldGeometry(a);
   // Blocks are addressed from the map's origin: a rectangle that does not
   // start on a block (a map row pair in field mode) is converted whole.
   const int row_unit = geo.mode == 6 ? 32 : 16;
   if (!change_map || a.src_x % 16 || a.src_y % row_unit || blocks_across <= 0) {
-    ConvertRect(a, table);
+    ConvertRect(converter, a, table);
     return;
   }
   if (a.src_w <= 0 || geo.src_h <= 0) return;
 
   ConversionCursor c;
   Selection sel;
-  SelectRoutines(a.flags, geo.pitch, 32, geo.src_h, table, c, sel);
+  SelectRoutines(converter, a.flags, geo.pitch, 32, geo.src_h, table, c, sel);
   const RowPointers rows = MakeRowPointers(a, geo, table, sel);
   const ptrdiff_t column_bytes = static_cast<ptrdiff_t>(table.bytes_per_pixel) * sel.width_factor;
 
@@ -60,7 +60,7 @@ void ConvertChangedBlocks(const ConvertArgs& a, const uint8_t* change_map, int b
     strip.src_x += full_w;
     strip.src_w -= full_w;
     strip.dest_x += sel.width_factor * full_w;
-    ConvertRect(strip, table);
+    ConvertRect(converter, strip, table);
   }
   const int full_h = geo.src_h & ~15;
   if (full_h < geo.src_h) {
@@ -71,7 +71,7 @@ void ConvertChangedBlocks(const ConvertArgs& a, const uint8_t* change_map, int b
     strip.src_y += m6 * full_h;
     strip.src_h = m6 * (geo.src_h - full_h);
     strip.dest_y += (two_rows ? 2 : 1) * full_h;
-    ConvertRect(strip, table);
+    ConvertRect(converter, strip, table);
   }
 }
 

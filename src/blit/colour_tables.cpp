@@ -1,13 +1,11 @@
 #include "blit/colour_tables.h"
 
 #include <cstring>
-
-#include "blit/tsc.h"
+#include <memory>
+#include <mutex>
 
 namespace dova {
 namespace {
-
-ColourTables g_tables;
 
 struct FormatRow {
   int code;
@@ -44,8 +42,17 @@ void BuildCommon(ColourTables& t) {
     c[256 + i] = 255;
   }
   for (int i = 0; i < 256; ++i) t.luma_clamp_entry[i] = c + t.luma_scale[i];
-  std::memcpy(t.chroma_pristine, t.chroma, sizeof t.chroma);
-  t.built = true;
+}
+
+// The swapped order reads U where V was and V where U was.
+void SwapChroma(ColourTables& t) {
+  int32_t built[kChromaTableCount][256];
+  std::memcpy(built, t.chroma, sizeof built);
+  static constexpr int kPartner[4] = {kRedV, kGreenU, kGreenV, kBlueU};
+  for (int k = 0; k < 4; ++k) {
+    std::memcpy(t.chroma[k], built[kPartner[k]], sizeof t.chroma[k]);
+    std::memcpy(t.chroma[k + 4], built[kPartner[k] + 4], sizeof t.chroma[k]);
+  }
 }
 
 void FillPack(ClampedTable& table, ClampedTable& pair, PackChannel ch) {
@@ -98,30 +105,20 @@ void BuildFormat(ColourTables& t, int code) {
 
 }  // namespace
 
-ColourTables& Tables() { return g_tables; }
-
-void BuildColourTables(int format_code) {
-  ColourTables& t = g_tables;
-  ProbeTimeStampCounter();
-  if (!t.built) BuildCommon(t);
-  if (format_code == t.cached_format || format_code == -1) return;
-  t.cached_format = format_code;
-  BuildFormat(t, format_code);
-}
-
-void SelectChromaOrder(bool swapped) {
-  ColourTables& t = g_tables;
-  if (swapped == t.chroma_swapped) return;
-  t.chroma_swapped = swapped;
-  if (!swapped) {
-    std::memcpy(t.chroma, t.chroma_pristine, sizeof t.chroma);
-    return;
-  }
-  static constexpr int kPartner[4] = {kRedV, kGreenU, kGreenV, kBlueU};
-  for (int k = 0; k < 4; ++k) {
-    std::memcpy(t.chroma[k], t.chroma_pristine[kPartner[k]], sizeof t.chroma[k]);
-    std::memcpy(t.chroma[k + 4], t.chroma_pristine[kPartner[k] + 4], sizeof t.chroma[k]);
-  }
+const ColourTables& ColourTablesFor(int format_code, bool chroma_swapped) {
+  constexpr int kSets = 32;
+  static std::once_flag once[kSets];
+  static std::unique_ptr<ColourTables> sets[kSets];
+  const int code = format_code & 15;
+  const int slot = code * 2 + (chroma_swapped ? 1 : 0);
+  std::call_once(once[slot], [&] {
+    auto t = std::make_unique<ColourTables>();
+    BuildCommon(*t);
+    if (chroma_swapped) SwapChroma(*t);
+    BuildFormat(*t, code);
+    sets[slot] = std::move(t);
+  });
+  return *sets[slot];
 }
 
 }  // namespace dova

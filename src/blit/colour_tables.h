@@ -1,6 +1,7 @@
-// Process-wide colour conversion tables: BT.601 studio-range YUV to RGB in
-// 15-bit fixed point, clamp-and-pack tables for the 16-bit layouts, grey
-// tables, and the constants of the vector group routines.
+// Colour conversion tables: BT.601 studio-range YUV to RGB in 15-bit fixed
+// point, clamp-and-pack tables for the 16-bit layouts, grey tables, and the
+// constants of the vector group routines. Each set is built once, on first
+// use, and never changes afterwards, so any thread may read it.
 #pragma once
 #include <cstdint>
 
@@ -43,12 +44,11 @@ struct ColourTables {
   // Common part.
   int32_t luma_scale[256];
   int32_t luma_scale_x4[256];
-  int32_t chroma[kChromaTableCount][256];           // live order (swapped or not)
-  int32_t chroma_pristine[kChromaTableCount][256];  // as built
+  int32_t chroma[kChromaTableCount][256];  // in the set's chroma order
   ClampedTable clamp;
   const int32_t* luma_clamp_entry[256];
 
-  // Format part (follows the last format code).
+  // Format part.
   PackChannel layout[3];  // blue, green, red
   ClampedTable pack[3];       // blue, green, red
   ClampedTable pack_pair[3];  // every entry x 0x10001
@@ -60,10 +60,6 @@ struct ColourTables {
   uint16_t mmx_channel_unit = 0x0421;
   uint16_t mmx_luma_scale16 = 0x4A85;
   uint16_t mmx_channel_clamp = 0x7F00;
-
-  bool built = false;
-  int cached_format = -1;
-  bool chroma_swapped = false;
 };
 
 // Fixed constants of the 24/32-bit vector routines.
@@ -71,14 +67,9 @@ constexpr int kMmxLumaBias = 16;
 constexpr int kMmxLumaScale = 0x4A85;
 constexpr int kMmxClampBias = 0x7F00;
 
-// The one process-wide instance (read directly by the conversion routines).
-ColourTables& Tables();
-
-// Builds the common tables once and the format part when format_code changes
-// (-1 builds only the common part).
-void BuildColourTables(int format_code);
-
-// Arranges the live chroma tables for the chroma-swap flag.
-void SelectChromaOrder(bool swapped);
+// The tables of a destination format code (0 to 15; codes without a 16-bit
+// layout share an empty format part) with the chroma tables in normal or
+// swapped order. Built on first use, thread-safe, immutable afterwards.
+const ColourTables& ColourTablesFor(int format_code, bool chroma_swapped);
 
 }  // namespace dova

@@ -3,15 +3,15 @@
 #include "blit/convert.h"
 
 #include <algorithm>
+#include <new>
 
 #include "blit/colour_tables.h"
 #include "blit/driver.h"
+#include "blit/tsc.h"
 
 namespace dova {
 namespace {
 
-LeadInChoice g_lead_in = LeadInChoice::kMeasure;
-DoublingChoice g_doubling = DoublingChoice::kMeasure;
 
 // The family of a code; codes 5 to 8 carry alpha only when there is a plane.
 bool FamilyOf(int code, bool alpha, Family& f) {
@@ -34,18 +34,23 @@ bool FamilyOf(int code, bool alpha, Family& f) {
 
 }  // namespace
 
-void PinConversionTuning(LeadInChoice lead_in, DoublingChoice doubling) {
-  g_lead_in = lead_in;
-  g_doubling = doubling;
+Converter* CreateConverter() {
+  ProbeTimeStampCounter();
+  return new (std::nothrow) Converter;
 }
-LeadInChoice PinnedLeadIn() { return g_lead_in; }
-DoublingChoice PinnedDoubling() { return g_doubling; }
 
-void ConvertPicture(const ConvertSource& source, const ConvertDest& dest,
+void DestroyConverter(Converter* converter) { delete converter; }
+
+void PinConversionTuning(Converter* converter, LeadInChoice lead_in, DoublingChoice doubling) {
+  if (!converter) return;
+  converter->lead_in = lead_in;
+  converter->doubling = doubling;
+}
+
+void ConvertPicture(Converter* converter, const ConvertSource& source, const ConvertDest& dest,
                     const uint8_t* change_map, int map_columns, uint32_t flags) {
   const int code = static_cast<int>(flags & kFormatMask);
-  BuildColourTables(code);
-  if (code == kFormatNone || !source.planes || !dest.pixels) return;
+  if (!converter || code == kFormatNone || !source.planes || !dest.pixels) return;
   // Whole chroma samples only: even plane sizes.
   const int pw = source.plane_width & ~1;
   const int ph = source.plane_height & ~1;
@@ -64,12 +69,12 @@ void ConvertPicture(const ConvertSource& source, const ConvertDest& dest,
   const ConvertArgs args{dest.pixels, dest.x, dest.y, dest.pitch, source.planes,
                          source.x, source.y, w, h, source.plane_width, source.plane_height,
                          flags, source.alpha};
-  BlitterTable& table = TableFor(family);
+  const BlitterTable& table = TableFor(family);
   const bool map_usable = change_map && map_columns * 16 >= source.x + w;
   if (map_usable && !(flags & kFullCopyFlag))
-    ConvertChangedBlocks(args, change_map, map_columns, table);
+    ConvertChangedBlocks(*converter, args, change_map, map_columns, table);
   else
-    ConvertRect(args, table);
+    ConvertRect(*converter, args, table);
 }
 
 }  // namespace dova

@@ -48,21 +48,31 @@ struct ConvertDest {
   int x = 0, y = 0;
 };
 
+// What one caller's conversions keep from call to call: the timing words
+// that settle on the faster strategy per routine family, the line buffer of
+// vertical doubling and any pinned choice. A movie owns one; conversions
+// through different converters can run at once on different threads.
+struct Converter;
+// Null when memory is short.
+Converter* CreateConverter();
+void DestroyConverter(Converter* converter);
+
 // Converts the rectangle. With a change map (one byte per 16 x 16 luma block,
 // map_columns bytes per row; non-zero = changed) and kFullCopyFlag clear, only
 // the changed blocks and the strips the blocks do not cover are converted.
 // Codes 5 to 8 take their alpha forms only when source.alpha is given.
-// Allocates nothing once its line buffer has grown to the widest row used.
-void ConvertPicture(const ConvertSource& source, const ConvertDest& dest,
+// Allocates nothing once the converter's line buffer has grown to the
+// widest row used.
+void ConvertPicture(Converter* converter, const ConvertSource& source, const ConvertDest& dest,
                     const uint8_t* change_map, int map_columns, uint32_t flags);
 
-// The driver times two strategies on the running machine and keeps the
+// The converter times two strategies on the running machine and keeps the
 // faster: the lead-in of each row (align the destination or the source
 // column) and the vertical doubling (convert twice or convert once and copy).
 // The lead-in decides which pixels the vector group routines convert, so
 // tests pin both choices for reproducible output.
 enum class LeadInChoice { kMeasure, kAlignDestination, kAlignSource };
 enum class DoublingChoice { kMeasure, kConvertTwice, kConvertAndCopy };
-void PinConversionTuning(LeadInChoice lead_in, DoublingChoice doubling);
+void PinConversionTuning(Converter* converter, LeadInChoice lead_in, DoublingChoice doubling);
 
 }  // namespace dova

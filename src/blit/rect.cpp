@@ -34,14 +34,14 @@ int AlignmentShift(const uint8_t* dest, int bpp) {
 
 }  // namespace
 
-void ConvertRect(const ConvertArgs& a, BlitterTable& table) {
+void ConvertRect(Converter& converter, const ConvertArgs& a, const BlitterTable& table) {
   if (a.src_w <= 0 || a.src_h <= 0) return;
   const FieldGeometry geo = MakeFieldGeometry(a);
   if (geo.src_h <= 0) return;
 
   ConversionCursor c;
   Selection sel;
-  SelectRoutines(a.flags, geo.pitch, a.src_w, geo.src_h, table, c, sel);
+  SelectRoutines(converter, a.flags, geo.pitch, a.src_w, geo.src_h, table, c, sel);
   const RowPointers rows = MakeRowPointers(a, geo, table, sel);
 
   // The destination is addressed as if moved down to a 4-byte boundary (the
@@ -56,7 +56,7 @@ void ConvertRect(const ConvertArgs& a, BlitterTable& table) {
   uint32_t& w = *sel.lead_word;
   if (w & 1) w = w <= 8192 ? w + 4u * static_cast<uint32_t>(geo.src_h) : 128;
   if (w == 0) w = 128;
-  const LeadInChoice pin = PinnedLeadIn();
+  const LeadInChoice pin = converter.lead_in;
 
   int r = 0;
   if (geo.src_y & 1) {

@@ -41,7 +41,7 @@ inline uint32_t PlainPixel(const ColourTables& t, const uint8_t* y, const uint8_
 template <Family F, int kMode, bool kGrey>
 void RowSingle(ConversionCursor& c, int x, int count) {
   using E = Emitter<F, kMode>;
-  const ColourTables& t = Tables();
+  const ColourTables& t = *c.tables;
   for (int i = 0; i < count; ++i) {
     E::Put(c.d0, PlainPixel<F, kGrey, E::kPair>(t, c.y0, c.u, c.v, c.a0), c.pitch);
     ++c.y0;
@@ -57,7 +57,7 @@ void RowSingle(ConversionCursor& c, int x, int count) {
 template <Family F, int kMode, bool kGrey>
 int RowPair(ConversionCursor& c, int count, int x) {
   using E = Emitter<F, kMode>;
-  const ColourTables& t = Tables();
+  const ColourTables& t = *c.tables;
   for (int i = 0; i < count; ++i) {
     E::Put(c.d0, PlainPixel<F, kGrey, E::kPair>(t, c.y0, c.u, c.v, c.a0), c.pitch);
     E::Put(c.d1, PlainPixel<F, kGrey, E::kPair>(t, c.y1, c.u, c.v, c.a1), c.pitch);

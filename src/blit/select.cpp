@@ -12,28 +12,19 @@
 namespace dova {
 namespace {
 
-// The vertical-doubling line buffer: halves A and B of `half` bytes each.
-// Grows when a wider row needs it, never shrinks, lives for the process.
-uint8_t* g_line = nullptr;
-size_t g_line_half = 0;
-
-bool EnsureLineBuffer(size_t row_bytes) {
+bool EnsureLineBuffer(Converter& conv, size_t row_bytes) {
   const size_t half = (row_bytes + 31) & ~size_t{31};
-  if (half <= g_line_half) return true;
-  delete[] g_line;
-  g_line_half = 0;
-  g_line = new (std::nothrow) uint8_t[2 * half];
-  if (!g_line) return false;
-  g_line_half = half;
-  return true;
+  if (half <= conv.line_half) return true;
+  conv.line.reset(new (std::nothrow) uint8_t[2 * half]);
+  conv.line_half = conv.line ? half : 0;
+  return conv.line != nullptr;
 }
 
 bool UseVectorPath(uint32_t flags) {
   return (CpuFlags() & kCpuSse2) && !(flags & kNoMmxFlag);
 }
 
-void SetKernelParams(Family family, bool swap, KernelParams& k) {
-  const ColourTables& t = Tables();
+void SetKernelParams(const ColourTables& t, Family family, bool swap, KernelParams& k) {
   k.flip_rb = IsReversed(family) != swap;
   k.alpha16 = family == Family::k4444 ? 1 : (family == Family::k5551 ? 2 : 0);
   k.uyvy = family == Family::kUyvy;
@@ -48,7 +39,7 @@ void SetKernelParams(Family family, bool swap, KernelParams& k) {
 
 void ChooseDoubling(Selection& sel, size_t row_bytes) {
   bool copy;
-  const DoublingChoice pin = PinnedDoubling();
+  const DoublingChoice pin = sel.converter->doubling;
   if (pin != DoublingChoice::kMeasure) {
     copy = pin == DoublingChoice::kConvertAndCopy;
   } else if (!HasTimeStampCounter()) {
@@ -65,7 +56,7 @@ void ChooseDoubling(Selection& sel, size_t row_bytes) {
       copy = false;
     }
   }
-  if ((copy || sel.measuring_copy) && !EnsureLineBuffer(row_bytes)) {
+  if ((copy || sel.measuring_copy) && !EnsureLineBuffer(*sel.converter, row_bytes)) {
     copy = false;  // no line buffer: convert twice
     sel.measuring_copy = false;
     sel.align_suspended = false;
@@ -104,30 +95,32 @@ void ConvertTwice(ConversionCursor& c, GroupRoutine g, int n) {
   c = after;
 }
 
-void ConvertAndCopy(ConversionCursor& c, GroupRoutine g, int n) {
+void ConvertAndCopy(Converter& conv, ConversionCursor& c, GroupRoutine g, int n) {
   uint8_t* const row0 = c.d0;
   uint8_t* const row1 = c.d1;
-  c.d0 = g_line;
-  c.d1 = g_line + g_line_half;
+  uint8_t* const line_a = conv.line.get();
+  uint8_t* const line_b = line_a + conv.line_half;
+  c.d0 = line_a;
+  c.d1 = line_b;
   g(c, n);
-  const size_t bytes = static_cast<size_t>(c.d0 - g_line);
-  std::memcpy(row0, g_line, bytes);
-  std::memcpy(row0 + c.pitch, g_line, bytes);
-  std::memcpy(row1, g_line + g_line_half, bytes);
-  std::memcpy(row1 + c.pitch, g_line + g_line_half, bytes);
+  const size_t bytes = static_cast<size_t>(c.d0 - line_a);
+  std::memcpy(row0, line_a, bytes);
+  std::memcpy(row0 + c.pitch, line_a, bytes);
+  std::memcpy(row1, line_b, bytes);
+  std::memcpy(row1 + c.pitch, line_b, bytes);
   c.d0 = row0 + bytes;
   c.d1 = row1 + bytes;
 }
 
 }  // namespace
 
-void SelectRoutines(uint32_t flags, ptrdiff_t pitch, int src_w, int src_h, BlitterTable& table,
-                    ConversionCursor& cursor, Selection& sel) {
+void SelectRoutines(Converter& converter, uint32_t flags, ptrdiff_t pitch, int src_w, int src_h,
+                    const BlitterTable& table, ConversionCursor& cursor, Selection& sel) {
   const bool swap = flags & kChromaSwapFlag;
-  SelectChromaOrder(swap);
+  cursor.tables = &ColourTablesFor(static_cast<int>(flags & kFormatMask), swap);
   cursor.pitch = pitch;
   cursor.planes_swapped = swap;
-  SetKernelParams(table.family, swap, cursor.kernel);
+  SetKernelParams(*cursor.tables, table.family, swap, cursor.kernel);
   cursor.kernels = &VectorKernelsFor(CpuFlags());
 
   const int mode = static_cast<int>((flags & kScaleModeMask) >> kScaleModeShift);
@@ -150,8 +143,10 @@ void SelectRoutines(uint32_t flags, ptrdiff_t pitch, int src_w, int src_h, Blitt
   sel.granularity_mask = (1 << std::max(even.log2_granularity, odd.log2_granularity)) - 1;
 
   const int word = (vector ? 4 : 0) + (wide ? 2 : 0) + (grey ? 1 : 0);
-  sel.lead_word = &table.tuning[word];
-  sel.double_word = &table.tuning[8 + word];
+  uint32_t* const tuning = converter.tuning[static_cast<int>(table.family)];
+  sel.converter = &converter;
+  sel.lead_word = &tuning[word];
+  sel.double_word = &tuning[8 + word];
   sel.align_suspended = false;
   sel.measuring_copy = false;
   sel.use_copy = false;
@@ -169,7 +164,7 @@ void RunGroup(Selection& sel, ConversionCursor& c, int n, bool odd_x) {
   const bool copy = measuring ? !(*sel.double_word & 2) : sel.use_copy;
   const uint32_t start = measuring ? ReadTimeStamp() : 0;
   if (copy)
-    ConvertAndCopy(c, g, n);
+    ConvertAndCopy(*sel.converter, c, g, n);
   else
     ConvertTwice(c, g, n);
   if (measuring) UpdateDoubling(sel, ReadTimeStamp() - start);

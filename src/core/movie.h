@@ -33,6 +33,7 @@ constexpr uint32_t kHeaderGrayscale = 0x00020000;
 constexpr uint32_t kHeaderHasAlpha = 0x00100000;
 
 struct AudioTrack;
+struct Converter;
 struct VideoStreamStorage;
 
 struct UpdateRect {
@@ -104,10 +105,11 @@ struct Movie {
   ServiceClient sound_client;
 
   // Beyond the figures above: the revision letter, the value-stream storage
-  // of the video decoder, frames and packets found damaged, and where the
-  // blocks are.
+  // of the video decoder, the conversion state, frames and packets found
+  // damaged, and where the blocks are.
   char revision;
   VideoStreamStorage* stream_storage;
+  Converter* converter;  // the pixel conversion's state for this movie
   uint32_t damaged_frames;
   uint32_t damaged_packets;
   uint8_t* frame_block;      // frame buffers (and alpha planes)

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 
+#include "blit/convert.h"
 #include "core/alloc.h"
 #include "core/audio_track.h"
 #include "core/container.h"
@@ -53,6 +54,7 @@ Movie* Fail(MovieReader* reader, bool reader_open, void* record, const char* tex
   if (reader_open) CloseReader(reader);
   if (record) {
     Movie* m = static_cast<Movie*>(record);
+    DestroyConverter(m->converter);
     FreeBlock(m->frame_block);
     FreeBlock(m->streaming_block);
     if (m->owns_file_image) FreeBlock(m->file_image);
@@ -274,6 +276,8 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
   m->reader_client.owner = m;
   m->sound_client.owner = m;
   m->memory_used = static_cast<uint32_t>(layout.TotalSize());
+  m->converter = CreateConverter();
+  if (!m->converter) return Fail(&reader, reader_open, record, kErrorOutOfMemory);
   if (reader_open) {
     m->reader.file = reader.file;
     m->reader.borrowed_handle = reader.borrowed_handle;
@@ -469,6 +473,7 @@ void CloseMovie(Movie* m) {
     if (destroyed & 2) g_sound_service = nullptr;
   }
   CloseTracks(m);
+  DestroyConverter(m->converter);
   if (m->owns_file_image) FreeBlock(m->file_image);
   if (m->reader_open) CloseReader(&m->reader);
   FreeBlock(m->streaming_block);

@@ -60,7 +60,7 @@ int ConvertRectToSurface(Movie* m, uint8_t* dst, ptrdiff_t pitch, uint32_t dst_h
     dest.height = static_cast<int>(dst_height);
     dest.x = dst_x;
     dest.y = dst_y;
-    ConvertPicture(source, dest, map, static_cast<int>(m->map_columns), effective);
+    ConvertPicture(m->converter, source, dest, map, static_cast<int>(m->map_columns), effective);
   }
   m->reader.busy = 0;
   return result;

@@ -7,9 +7,7 @@ namespace dova {
 namespace {
 
 TEST(ColourTables, CommonTablesEdges) {
-  BuildColourTables(-1);
-  SelectChromaOrder(false);
-  const ColourTables& t = Tables();
+  const ColourTables& t = ColourTablesFor(3, false);
   EXPECT_EQ(t.luma_scale[16], 0);
   EXPECT_EQ(t.luma_scale[235], 254);
   EXPECT_EQ(t.luma_scale[255], 254);
@@ -35,8 +33,7 @@ TEST(ColourTables, CommonTablesEdges) {
 }
 
 TEST(ColourTables, FormatPartFollowsTheCode) {
-  BuildColourTables(10);  // 565
-  const ColourTables& t = Tables();
+  const ColourTables& t = ColourTablesFor(10, false);  // 565
   const int k = t.luma_scale[235];
   const int32_t white = t.pack[2].At()[k] | t.pack[1].At()[k] | t.pack[0].At()[k];
   EXPECT_EQ(white, 0xFFFF);
@@ -53,33 +50,32 @@ TEST(ColourTables, FormatPartFollowsTheCode) {
   EXPECT_EQ(t.gray16[235], 0xFFFFu);
   EXPECT_EQ(t.gray16_pair[235], 0xFFFFFFFFu);
 
-  BuildColourTables(-1);  // leaves the format part alone
-  EXPECT_EQ(t.cached_format, 10);
+  // Another code's set is its own; the first stays as it was.
+  const ColourTables& t4444 = ColourTablesFor(7, false);
+  EXPECT_EQ(t4444.alpha_nibble[0x80], 0x8000);
+  EXPECT_EQ(t4444.alpha_nibble[0x7F], 0x7000);
+  EXPECT_EQ(t4444.gray16[235], 0x0FFFu);
+  EXPECT_EQ(t4444.mmx_channel_clamp, 0x7FF0);
   EXPECT_EQ(t.mmx_channel_unit, 0x0841);
-
-  BuildColourTables(7);  // 4444
-  EXPECT_EQ(t.alpha_nibble[0x80], 0x8000);
-  EXPECT_EQ(t.alpha_nibble[0x7F], 0x7000);
-  EXPECT_EQ(t.gray16[235], 0x0FFFu);
-  EXPECT_EQ(t.mmx_channel_clamp, 0x7FF0);
+  EXPECT_EQ(t.gray16[235], 0xFFFFu);
+  EXPECT_EQ(&ColourTablesFor(10, false), &t);
 }
 
-TEST(ColourTables, ChromaSwapExchangesPartnersAndRestores) {
-  BuildColourTables(-1);
-  SelectChromaOrder(false);
-  const ColourTables& t = Tables();
+TEST(ColourTables, ChromaSwapExchangesPartners) {
+  const ColourTables& t = ColourTablesFor(10, false);
+  const ColourTables& s = ColourTablesFor(10, true);
   const int blue = t.chroma[kBlueU][40], red = t.chroma[kRedV][40];
   const int gu = t.chroma[kGreenU][40], gv = t.chroma[kGreenV][40];
   const int red_pair = t.chroma[kRedVPair][40];
-  SelectChromaOrder(true);
-  EXPECT_EQ(t.chroma[kBlueU][40], red);
-  EXPECT_EQ(t.chroma[kRedV][40], blue);
-  EXPECT_EQ(t.chroma[kGreenU][40], gv);
-  EXPECT_EQ(t.chroma[kGreenV][40], gu);
-  EXPECT_EQ(t.chroma[kBlueUPair][40], red_pair);
-  SelectChromaOrder(false);
+  EXPECT_EQ(s.chroma[kBlueU][40], red);
+  EXPECT_EQ(s.chroma[kRedV][40], blue);
+  EXPECT_EQ(s.chroma[kGreenU][40], gv);
+  EXPECT_EQ(s.chroma[kGreenV][40], gu);
+  EXPECT_EQ(s.chroma[kBlueUPair][40], red_pair);
+  // The normal order is untouched by the swapped set.
   EXPECT_EQ(t.chroma[kBlueU][40], blue);
   EXPECT_EQ(t.chroma[kRedVPair][40], red_pair);
+  EXPECT_EQ(s.pack[1].At()[300], t.pack[1].At()[300]);
 }
 
 }  // namespace

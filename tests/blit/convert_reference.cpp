@@ -19,8 +19,8 @@ int Mode(uint32_t flags) { return static_cast<int>((flags >> 28) & 7); }
 int Bpp(int code) { return code <= 2 ? 3 : (code <= 6 ? 4 : 2); }
 bool Packed(int code) { return code == 13 || code == 14; }
 
-uint32_t Pack16(int b, int g, int r) {
-  const ColourTables& t = Tables();  // the layout of the code just converted
+uint32_t Pack16(int code, int b, int g, int r) {
+  const ColourTables& t = ColourTablesFor(code, false);  // the code's 16-bit layout
   const int ch[3] = {b, g, r};
   uint32_t w = 0;
   for (int c = 0; c < 3; ++c) w |= static_cast<uint32_t>(ch[c] >> (8 - t.layout[c].bits)) << t.layout[c].shift;
@@ -36,12 +36,12 @@ uint32_t Pixel(const ReferenceCall& k, int y, int u, int v, int a, bool vec) {
     if (Bpp(code) >= 3) {
       w = static_cast<uint32_t>(vec ? std::min(VectorLumaRef(y), 255) : GreyRef(y)) * 0x010101u;
     } else if (vec) {
-      const ColourTables& t = Tables();
+      const ColourTables& t = ColourTablesFor(code, false);
       const int g = std::min((std::max(y - 16, 0) * t.mmx_luma_scale16) >> 16, 0x7FFF - t.mmx_channel_clamp);
       w = static_cast<uint32_t>(g * t.mmx_channel_unit) & 0xFFFF;
     } else {
       const int g = GreyRef(y);
-      w = Pack16(g, g, g);
+      w = Pack16(code, g, g, g);
     }
   } else {
     const int l = vec ? VectorLumaRef(y) : PlainLuma(y);
@@ -53,7 +53,7 @@ uint32_t Pixel(const ReferenceCall& k, int y, int u, int v, int a, bool vec) {
       const bool rev = code == 2 || code == 4 || code == 6;
       w = rev ? static_cast<uint32_t>(b << 16 | g << 8 | r) : static_cast<uint32_t>(r << 16 | g << 8 | b);
     } else {
-      w = Pack16(b, g, r);
+      w = Pack16(code, b, g, r);
     }
   }
   if (k.with_alpha && (code == 5 || code == 6)) w |= static_cast<uint32_t>(a) << 24;

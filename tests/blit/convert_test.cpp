@@ -59,6 +59,12 @@ struct Case {
   uint32_t cpu_mask;
 };
 
+// One converter for this file's tests (they run on one thread).
+Converter* Conv() {
+  static Converter* const converter = CreateConverter();
+  return converter;
+}
+
 void RunCase(const TestPicture& pic, const Case& k, const uint8_t* map, int across) {
   const int rows = k.dest_y + 2 * k.src_h + 2;
   const ptrdiff_t row_bytes = (k.dest_x + 2 * k.width + 8) * 4 + 4;
@@ -71,7 +77,7 @@ void RunCase(const TestPicture& pic, const Case& k, const uint8_t* map, int acro
   if (!map) flags |= kFullCopyFlag;
 
   SetCpuMask(k.cpu_mask);
-  PinConversionTuning(k.lead, k.doubling);
+  PinConversionTuning(Conv(), k.lead, k.doubling);
   ConvertSource src;
   src.planes = pic.planes.data();
   src.alpha = k.alpha ? pic.alpha.data() : nullptr;
@@ -87,7 +93,7 @@ void RunCase(const TestPicture& pic, const Case& k, const uint8_t* map, int acro
   dst.height = rows;
   dst.x = k.dest_x;
   dst.y = k.dest_y;
-  ConvertPicture(src, dst, map, across, flags);
+  ConvertPicture(Conv(), src, dst, map, across, flags);
 
   const bool alpha_family = k.alpha && k.code >= 5 && k.code <= 8;
   const ReferenceCall call{&pic, alpha_family, want.top, want.pitch, k.dest_x, k.dest_y,
@@ -114,7 +120,7 @@ class ConvertTest : public ::testing::Test {
  protected:
   void TearDown() override {
     SetCpuMask(~0u);
-    PinConversionTuning(LeadInChoice::kMeasure, DoublingChoice::kMeasure);
+    PinConversionTuning(Conv(), LeadInChoice::kMeasure, DoublingChoice::kMeasure);
   }
 };
 
@@ -196,14 +202,14 @@ TEST_F(ConvertTest, ChangedBlocksMatchTheModel) {
 TEST_F(ConvertTest, ThreeByteAlignmentKeepsPixelsInPlace) {
   std::mt19937 rng(3);
   const TestPicture pic = MakePicture(32, 16, rng);
-  PinConversionTuning(LeadInChoice::kAlignDestination, DoublingChoice::kConvertTwice);
+  PinConversionTuning(Conv(), LeadInChoice::kAlignDestination, DoublingChoice::kConvertTwice);
   SetCpuMask(0);
   std::vector<uint8_t> out[4];
   for (int mis = 0; mis < 4; ++mis) {
     std::vector<uint8_t> buf(4 + 3 * 32 * 4 + 8, 0);
     ConvertSource src{pic.planes.data(), nullptr, 32, 16, 0, 0, 30, 4};
     ConvertDest dst{buf.data() + 4 + mis, 3 * 32, 4, 1, 0};
-    ConvertPicture(src, dst, nullptr, 0, kFormatBgr24);
+    ConvertPicture(Conv(), src, dst, nullptr, 0, kFormatBgr24);
     out[mis].assign(buf.begin() + 4 + mis, buf.begin() + 4 + mis + 3 * 32 * 4);
   }
   for (int mis = 1; mis < 4; ++mis) EXPECT_EQ(out[0], out[mis]) << mis;
@@ -230,7 +236,7 @@ TEST_F(ConvertTest, AlphaEdgeValues) {
       std::vector<uint8_t> buf(row_bytes * 2, 0);
       ConvertSource src{pic.planes.data(), pic.alpha.data(), 64, 16, 0, 0, 64, 2};
       ConvertDest dst{buf.data(), row_bytes, 2, 0, 0};
-      ConvertPicture(src, dst, nullptr, 0, static_cast<uint32_t>(e.code) | extra);
+      ConvertPicture(Conv(), src, dst, nullptr, 0, static_cast<uint32_t>(e.code) | extra);
       for (size_t i = 0; i < buf.size(); i += bpp) {
         uint32_t w = 0;
         std::memcpy(&w, &buf[i], bpp);
@@ -247,7 +253,7 @@ TEST_F(ConvertTest, Yv12CopiesEvenAlignedPlanes) {
     std::vector<uint8_t> buf(pitch * height * 3 / 2, 0);
     ConvertSource src{pic.planes.data(), nullptr, 32, 16, 1, 1, 9, 7};
     ConvertDest dst{buf.data(), pitch, height, 2, 2};
-    ConvertPicture(src, dst, nullptr, 0, kFormatYv12 | extra);
+    ConvertPicture(Conv(), src, dst, nullptr, 0, kFormatYv12 | extra);
     // src_x = 1 starts at column 2 with 9 - 1 = 8 columns; rows likewise 6.
     for (int r = 0; r < height; ++r)
       for (int c = 0; c < pitch; ++c) {
@@ -274,11 +280,11 @@ TEST_F(ConvertTest, MeasuredLeadInGivesOneOfThePinnedResults) {
   const TestPicture pic = MakePicture(64, 32, rng);
   const ptrdiff_t pitch = 61 * 4 + 16;
   auto run = [&](LeadInChoice lead) {
-    PinConversionTuning(lead, DoublingChoice::kMeasure);
+    PinConversionTuning(Conv(), lead, DoublingChoice::kMeasure);
     std::vector<uint8_t> buf(pitch * 32 + 8, 0);
     ConvertSource src{pic.planes.data(), nullptr, 64, 32, 1, 0, 61, 32};
     ConvertDest dst{buf.data() + 4, pitch, 32, 2, 0};
-    ConvertPicture(src, dst, nullptr, 0, kFormatXrgb32 | kGrayscaleFlag);
+    ConvertPicture(Conv(), src, dst, nullptr, 0, kFormatXrgb32 | kGrayscaleFlag);
     return buf;
   };
   const auto a = run(LeadInChoice::kAlignDestination);

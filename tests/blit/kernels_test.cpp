@@ -39,8 +39,7 @@ std::vector<KernelParams> ParamForms(KernelKind kind) {
   std::vector<KernelParams> forms;
   if (kind == kKernel16) {
     for (int code = 7; code <= 12; ++code) {
-      BuildColourTables(code);
-      const ColourTables& t = Tables();
+      const ColourTables& t = ColourTablesFor(code, false);
       for (int alpha = 0; alpha <= 2; ++alpha) {
         KernelParams p;
         for (int c = 0; c < 3; ++c) {
