@@ -11,4 +11,9 @@ target_sources(dova PRIVATE
   platform/wave_device.cpp
   platform/sound_buffer.cpp
   platform/ui.cpp
+  platform/window_render.cpp
+  platform/surfaces.cpp
+  platform/surfaces_sdl.cpp
+  platform/dib.cpp
+  platform/dib_sdl.cpp
 )

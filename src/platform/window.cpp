@@ -68,7 +68,9 @@ Window* CreateWindow(const char* title, int32_t x, int32_t y, int32_t width, int
   if (style & kWindowCoverScreen) x = 0, y = 0, width = screen.width, height = screen.height;
   width = std::max(width, 1);
   height = std::max(height, 1);
-  Window* w = new Window{&ops, nullptr, 0, 0, 0, 0, style, false};
+  Window* w = new Window{};
+  w->ops = &ops;
+  w->style = style;
   int32_t left, top, right, bottom;
   ops.borders(w, &left, &top, &right, &bottom);
   x = CentredOrGiven(x, screen.width, width + left + right, left);

@@ -17,6 +17,13 @@ struct Window {
   int32_t x, y, width, height;
   uint32_t style;
   bool shown;
+  // Drawing state of a real window, shared by the surfaces shown in it: the
+  // renderer and its window-sized target that keeps what was drawn between
+  // presents, or the window's own pixels (the two exclude each other).
+  SDL_Renderer* renderer;
+  SDL_Texture* screen;
+  int32_t screen_width, screen_height;
+  int32_t renderer_users, window_surface_users;
 };
 
 struct WindowOps {
