@@ -61,7 +61,7 @@ struct DisplayBuffer {
   int32_t frame_width, frame_height;
   uint32_t capabilities;
   uint32_t displayed_width, displayed_height;
-  VideoSurface* surface;  // none for the DIB section
+  VideoSurface* surface;       // none for the DIB section
   int32_t screen_x, screen_y;  // the buffer's top-left on the screen
   int32_t window_x, window_y;  // and in the window's client area
   Window* window;

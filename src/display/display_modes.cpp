@@ -46,9 +46,7 @@ DisplayState& Display() {
   return state;
 }
 
-void SetDisplayError(const char* text) {
-  std::strncpy(Display().last_error, text, sizeof Display().last_error - 1);
-}
+void SetDisplayError(const char* text) { std::strncpy(Display().last_error, text, sizeof Display().last_error - 1); }
 
 const char* GetDisplayError() { return Display().last_error; }
 

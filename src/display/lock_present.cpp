@@ -46,7 +46,8 @@ void FillBlack(DisplayBuffer* b) {
     }
     default: {
       uint32_t bytes = code == 1 || code == 2 ? 3 : code <= 6 ? 4 : 2;
-      for (uint32_t y = 0; y < b->height; ++y) std::memset(row + static_cast<ptrdiff_t>(y) * b->pitch, 0, b->width * bytes);
+      for (uint32_t y = 0; y < b->height; ++y)
+        std::memset(row + static_cast<ptrdiff_t>(y) * b->pitch, 0, b->width * bytes);
     }
   }
 }
@@ -87,8 +88,8 @@ int UnlockDisplayBuffer(DisplayBuffer* b) {
   UpdateOverlayState(b, 2);
   b->surface_flags &= ~kNeedsRefresh;
   if (b->primary)  // what was written becomes visible now
-    BlitVideoSurface(b->surface, {}, {b->window_x, b->window_y, static_cast<int32_t>(b->width),
-                                      static_cast<int32_t>(b->height)});
+    BlitVideoSurface(b->surface, {},
+                     {b->window_x, b->window_y, static_cast<int32_t>(b->width), static_cast<int32_t>(b->height)});
   return 1;
 }
 

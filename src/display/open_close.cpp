@@ -17,8 +17,8 @@ constexpr char kNoStyle[] = "No capable blitting style available.";
 struct OpenState {
   Window* window;
   uint32_t width, height, flags, caps;
-  bool device;         // holds a surface device reference
-  bool mode_counted;   // counted among the direct mode change's users
+  bool device;        // holds a surface device reference
+  bool mode_counted;  // counted among the direct mode change's users
 };
 
 bool Contains(uint32_t caps, uint32_t wanted) { return (wanted & ~caps) == 0; }
@@ -67,9 +67,9 @@ bool TryDib(OpenState& o, DisplayBuffer& b) {
   }
   int32_t dib_width = static_cast<int32_t>(((o.width * bytes + 31) & ~31u) / bytes);
   int32_t row_bytes = (dib_width * bytes + 3) & ~3;
-  DibSection* dib = bytes <= 4 ? CreateDibSection(o.window, dib_width, static_cast<int32_t>(o.height), bytes * 8,
-                                                  masks, row_bytes)
-                               : nullptr;
+  DibSection* dib =
+      bytes <= 4 ? CreateDibSection(o.window, dib_width, static_cast<int32_t>(o.height), bytes * 8, masks, row_bytes)
+                 : nullptr;
   if (!dib) {
     SetDisplayError(kNoDib);
     return false;
@@ -104,11 +104,11 @@ bool TryDeviceSurface(OpenState& o, DisplayBuffer& b, int32_t style) {
   static const uint32_t kFourCc[] = {kFourCcYv12, kFourCcYuy2, kFourCcUyvy};
   bool rgb = style >= kStyleRgbVideo;
   uint32_t fourcc = rgb ? 0 : kFourCc[(style - kStyleYv12Overlay) % 3];
-  SurfaceKind kind = overlay                      ? SurfaceKind::kOverlay
-                     : style == kStyleRgbSystem   ? SurfaceKind::kOffscreenSystem
-                                                  : SurfaceKind::kOffscreenVideo;
-  VideoSurface* s = CreateVideoSurface(o.window, kind, fourcc, static_cast<int32_t>(o.width),
-                                       static_cast<int32_t>(o.height));
+  SurfaceKind kind = overlay                    ? SurfaceKind::kOverlay
+                     : style == kStyleRgbSystem ? SurfaceKind::kOffscreenSystem
+                                                : SurfaceKind::kOffscreenVideo;
+  VideoSurface* s =
+      CreateVideoSurface(o.window, kind, fourcc, static_cast<int32_t>(o.width), static_cast<int32_t>(o.height));
   if (!s) return false;
   int32_t code = SurfaceFormatCode(VideoSurfaceFormat(s));
   if (rgb && code <= 0) {

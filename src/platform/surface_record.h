@@ -18,17 +18,17 @@ struct VideoSurface {
   // are uploaded from memory), pitch bytes per row.
   std::vector<uint8_t> memory;
   int32_t pitch;
-  SDL_Texture* texture;    // real surfaces other than the primary
-  SDL_Surface* locked;     // the primary while locked
-  bool texture_locked;     // the texture itself was locked (RGB video surfaces)
+  SDL_Texture* texture;  // real surfaces other than the primary
+  SDL_Surface* locked;   // the primary while locked
+  bool texture_locked;   // the texture itself was locked (RGB video surfaces)
   bool overlay_shown;
   SurfaceRect overlay_dst;
 };
 
 // Makes a surface of a format; pitch 0 chooses the surface's own. Null on
 // failure. (Video surfaces and DIB sections both come from here.)
-VideoSurface* MakeSurface(Window* window, SurfaceKind kind, const PixelFormat& format, int32_t width,
-                          int32_t height, int32_t pitch);
+VideoSurface* MakeSurface(Window* window, SurfaceKind kind, const PixelFormat& format, int32_t width, int32_t height,
+                          int32_t pitch);
 
 // Bytes of memory for width x height in a format, with its pitch (YV12: the
 // three planes, with room for a last chroma row of an odd height).

@@ -35,9 +35,7 @@ size_t SurfaceMemorySize(const PixelFormat& f, int32_t width, int32_t height, in
 void SetHeadlessSurfaceDevice(const HeadlessSurfaceDevice& device) { g_headless = device; }
 std::vector<ShownRect>& HeadlessShownLog() { return g_shown; }
 
-bool OpenSurfaceDevice(Window* window) {
-  return IsReal(window) ? SdlOpenSurfaceDevice(window) : g_headless.available;
-}
+bool OpenSurfaceDevice(Window* window) { return IsReal(window) ? SdlOpenSurfaceDevice(window) : g_headless.available; }
 
 void CloseSurfaceDevice(Window* window) {
   if (IsReal(window)) SdlCloseSurfaceDevice(window);
@@ -48,8 +46,8 @@ SurfaceDeviceCaps QuerySurfaceDevice(Window* window) {
   return {g_headless.overlay_caps, g_headless.blit_caps, HeadlessScreenFormat()};
 }
 
-VideoSurface* MakeSurface(Window* window, SurfaceKind kind, const PixelFormat& format, int32_t width,
-                          int32_t height, int32_t pitch) {
+VideoSurface* MakeSurface(Window* window, SurfaceKind kind, const PixelFormat& format, int32_t width, int32_t height,
+                          int32_t pitch) {
   if (kind != SurfaceKind::kPrimary && (width <= 0 || height <= 0)) return nullptr;
   VideoSurface* s = new VideoSurface{};
   s->window = window;

@@ -47,9 +47,9 @@ ScreenInfo HeadlessScreenInfo() { return {g_headless.width, g_headless.height, g
 
 }  // namespace
 
-const WindowOps kHeadlessWindowOps = {HeadlessCreate, HeadlessDestroy,       HeadlessShow,
-                                      HeadlessIsShown, HeadlessMove,         HeadlessSetClientSize,
-                                      HeadlessClientRect, HeadlessBorders,    HeadlessScreenInfo};
+const WindowOps kHeadlessWindowOps = {HeadlessCreate,     HeadlessDestroy, HeadlessShow,
+                                      HeadlessIsShown,    HeadlessMove,    HeadlessSetClientSize,
+                                      HeadlessClientRect, HeadlessBorders, HeadlessScreenInfo};
 
 void SelectWindowSystem(WindowSystem system) {
   g_requested = system;

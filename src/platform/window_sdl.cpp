@@ -69,7 +69,7 @@ ScreenInfo SdlScreen() {
 
 }  // namespace
 
-const WindowOps kSdlWindowOps = {SdlCreate, SdlDestroy,       SdlShow,       SdlIsShown, SdlMove,
+const WindowOps kSdlWindowOps = {SdlCreate,        SdlDestroy,    SdlShow,    SdlIsShown, SdlMove,
                                  SdlSetClientSize, SdlClientRect, SdlBorders, SdlScreen};
 
 }  // namespace dova

@@ -47,10 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
     Display, Selection,
     ::testing::Values(
         SelectionCase{"PrimaryFirst", 32, Device(true, kAll, kAll), 0, kStylePrimary, ""},
-        SelectionCase{"PrimaryThatCannotLockIsSkipped", 32, Device(true, kAll, kAll, 0, true), 0, kStyleDibSection,
+        SelectionCase{"PrimaryThatCannotLockIsSkipped", 32, Device(true, kAll, kAll, 0, true), 0, kStyleDibSection, ""},
+        SelectionCase{"ScalingNeverPicksThePrimary", 32, Device(true, kAll, kAll), kStretchWholeX, kStyleDibSection,
                       ""},
-        SelectionCase{"ScalingNeverPicksThePrimary", 32, Device(true, kAll, kAll), kStretchWholeX,
-                      kStyleDibSection, ""},
         SelectionCase{"NoDeviceGivesTheDib", 32, Device(false, kAll, kAll), 0, kStyleDibSection, ""},
         SelectionCase{"OverlayNeedsAllRequestedCaps", 32, Device(true, kStretchAnyX, kAll, kFailDibAndSystem),
                       kStretchAnyX | kStretchAnyY, kStyleYv12Offscreen, ""},
@@ -66,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Unable to create DIBSection."},
         SelectionCase{"ExplicitStyleWithoutDevice", 32, Device(false, kAll, kAll), kStyleYuy2Overlay, 0,
                       "DirectDraw is not available"},
-        SelectionCase{"ExplicitOverlayWithoutCaps", 32, Device(true, 0, kAll), kStyleUyvyOverlay | kStretchWholeX,
-                      0, "No capable blitting style available."},
+        SelectionCase{"ExplicitOverlayWithoutCaps", 32, Device(true, 0, kAll), kStyleUyvyOverlay | kStretchWholeX, 0,
+                      "No capable blitting style available."},
         SelectionCase{"ExplicitRgbOnReversedScreen", 32,
                       [] {
                         HeadlessSurfaceDevice d;
@@ -103,9 +102,9 @@ TEST_F(HeadlessDisplay, FormatCodesAndSurfaceFlagsOfEachStyle) {
     bool shown_directly, scaling;
   };
   // Scaling requested: the primary is refused, the others say so.
-  const Expect expects[] = {{2, 3, false, true},  {3, 15, true, false}, {4, 13, true, false}, {5, 14, true, false},
-                            {6, 15, false, true}, {7, 13, false, true}, {8, 14, false, true}, {9, 3, false, true},
-                            {10, 3, false, true}};
+  const Expect expects[] = {{2, 3, false, true},  {3, 15, true, false}, {4, 13, true, false},
+                            {5, 14, true, false}, {6, 15, false, true}, {7, 13, false, true},
+                            {8, 14, false, true}, {9, 3, false, true},  {10, 3, false, true}};
   for (const Expect& e : expects) {
     DisplayBuffer* b = OpenDisplayBuffer(window_, 30, 20, static_cast<uint32_t>(e.style) | kStretchWholeX);
     ASSERT_NE(b, nullptr) << e.style;

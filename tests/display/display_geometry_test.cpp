@@ -22,10 +22,10 @@ struct SizeCase {
 TEST_F(HeadlessDisplay, SetDisplaySizeAcceptsEachAxisByTheCapabilities) {
   const uint32_t whole = kStretchWholeX | kShrinkWholeX | kStretchWholeY | kShrinkWholeY;
   const SizeCase cases[] = {
-      {whole, 200, 180, 1, 200, 180},                    // whole multiples
-      {whole, 150, 60, 0, 100, 60},                      // 1.5 times is refused, the width stays
-      {whole, 50, 20, 1, 50, 20},                        // whole fractions
-      {whole, 200, 90, 0, 200, 60},                      // the axes are judged apart
+      {whole, 200, 180, 1, 200, 180},  // whole multiples
+      {whole, 150, 60, 0, 100, 60},    // 1.5 times is refused, the width stays
+      {whole, 50, 20, 1, 50, 20},      // whole fractions
+      {whole, 200, 90, 0, 200, 60},    // the axes are judged apart
       {kStretchAnyX | kStretchAnyY, 150, 61, 1, 150, 61},
       {kStretchAnyX | kStretchAnyY, 99, 60, 0, 100, 60},  // shrinking needs its own bits
       {kShrinkAnyX | kShrinkAnyY, 33, 59, 1, 33, 59},
@@ -66,11 +66,10 @@ TEST_F(HeadlessDisplay, AdjustBufferPositionAlignsTheRowStartOnTheScreen) {
     int32_t bits, style, frame_left;
     int32_t x, y, want_x, want_y;
   } cases[] = {
-      {32, kStyleDibSection, 0, 13, 5, 14, 5},  // 2 pixels at 4 bytes
-      {32, kStyleDibSection, 0, 14, 5, 14, 5},
-      {24, kStyleDibSection, 0, 13, 5, 16, 5},  // 8 pixels at 3 bytes
-      {16, kStyleDibSection, 0, 13, 5, 16, 5},  // 4 pixels otherwise
-      {16, kStyleDibSection, 3, 13, 5, 13, 5},  // aligned on the screen: 16 - 3
+      {32, kStyleDibSection, 0, 13, 5, 14, 5},                                               // 2 pixels at 4 bytes
+      {32, kStyleDibSection, 0, 14, 5, 14, 5},     {24, kStyleDibSection, 0, 13, 5, 16, 5},  // 8 pixels at 3 bytes
+      {16, kStyleDibSection, 0, 13, 5, 16, 5},                                               // 4 pixels otherwise
+      {16, kStyleDibSection, 3, 13, 5, 13, 5},      // aligned on the screen: 16 - 3
       {32, kStylePrimary, 0, 1000, 740, 960, 720},  // the primary stays on the screen (64 x 48)
       {32, kStylePrimary, 0, -7, 0, -6, 0},         // but is not moved right of 0 for that
   };
