@@ -151,6 +151,24 @@ TEST_F(RealWindow, ScalesAndPresentsOnlyTheListedRectangles) {
   }
 }
 
+// dovatool plays into a real window through the display buffer.
+TEST_F(RealWindow, DovatoolPlaysIntoAWindow) {
+  for (const char* style : {"0", "2", "7"}) {
+    std::string command = std::string(DOVATOOL) + " play --window --no-sound " + dir_ + "/one.dov /X0 /Y0 /B" + style;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char chunk[512];
+    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+    EXPECT_EQ(pclose(pipe), 0) << style;
+    EXPECT_NE(out.find("Total frames played: 1"), std::string::npos) << out;
+    const char* name = *style == '0'   ? "Blitting style: DirectDraw primary surface"
+                       : *style == '2' ? "Blitting style: DIB Section"
+                                       : "Blitting style: DirectDraw YUY2 off-screen surface";
+    EXPECT_NE(out.find(name), std::string::npos) << out;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Display, EachStyle, ::testing::Range(1, 11),
                          [](const auto& info) { return "Style" + std::to_string(info.param); });
 

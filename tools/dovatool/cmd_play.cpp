@@ -1,4 +1,5 @@
-// dovatool play --headless: the player's schedule without a window.
+// dovatool play: the player's schedule into a memory surface (--headless) or
+// a real window (--window).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/surface_copy.h"
 #include "core/timing.h"
 #include "dovatool/commands.h"
+#include "dovatool/play_window.h"
 #include "dovatool/tool_common.h"
 #include "platform/clock.h"
 #include "player/movie_source.h"
@@ -23,9 +25,10 @@ namespace dova::tool {
 namespace {
 
 const char kUsage[] =
-    "Usage: dovatool play --headless MOVIE [switches]\n"
-    "Plays the movie on its real schedule into a 32-bit memory surface and prints the\n"
-    "playback summary. Switches as dovaplay takes them: /F#.# frame rate (just /F for\n"
+    "Usage: dovatool play --headless|--window MOVIE [switches]\n"
+    "Plays the movie on its real schedule into a 32-bit memory surface (--headless) or a\n"
+    "window (--window; /B## blitting style, /X /Y position) and prints the playback\n"
+    "summary. Switches as dovaplay takes them: /F#.# frame rate (just /F for\n"
     "fast), /L## loops (just /L: 3 loops here), /N never skip, /P preload, /K no reading\n"
     "thread, /G no read-buffer fill, /M## simulated read speed, /E## read buffer size,\n"
     "/T## sound track, /A## display options, /Z the queued-buffer sound driver.\n"
@@ -55,10 +58,12 @@ void PlayOutSound(Movie* m) {
 int RunPlay(int argc, char** argv) {
   if (AsksForHelp(argc - 1, argv + 1)) return std::fputs(kUsage, stdout), 0;
   std::vector<const char*> words;
-  bool headless = false, sound = true;
+  bool headless = false, windowed = false, sound = true;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--headless"))
       headless = true;
+    else if (!std::strcmp(argv[i], "--window"))
+      windowed = true;
     else if (!std::strcmp(argv[i], "--no-sound"))
       sound = false;
     else
@@ -69,12 +74,11 @@ int RunPlay(int argc, char** argv) {
   PlayerOptions options;
   std::string names;
   if (!ReadOptions(sources, &options, &names)) {
-    std::fprintf(stderr, "dovatool: unknown or malformed switch, or no movie, in '%s'\n",
-                 sources.command_line.c_str());
+    std::fprintf(stderr, "dovatool: unknown or malformed switch, or no movie, in '%s'\n", sources.command_line.c_str());
     return std::fputs(kUsage, stderr), 2;
   }
   std::string first = TakeFirstName(&names);
-  if (!headless || !names.empty()) return std::fputs(kUsage, stderr), 2;
+  if (headless == windowed || !names.empty()) return std::fputs(kUsage, stderr), 2;
   uint32_t loops = options.loop_count ? static_cast<uint32_t>(options.loop_count) : 3;
   if (sound) InstallSoundDriver(options.waveout ? WaveOutSelector : DirectSoundSelector, nullptr);
   PresetOpenSettings(options);
@@ -82,6 +86,13 @@ int RunPlay(int argc, char** argv) {
   Movie* m = OpenNamedMovie(ParseMovieName(first), options.open_request, &file);
   if (!m) return std::fprintf(stderr, "%s\n", MovieErrorText()), 1;
   Surface s = MakeSurface(3, m->width, m->height);
+  PlayWindow* window = nullptr;
+  if (windowed && !(window = OpenPlayWindow(m->width, m->height, options.x, options.y,
+                                            static_cast<uint32_t>(options.blit_value)))) {
+    CloseMovie(m);
+    if (file != kNoFile) CloseFile(file);
+    return 1;
+  }
   uint32_t played_loops = 0;
   int status = 0;
   for (;;) {
@@ -92,8 +103,12 @@ int RunPlay(int argc, char** argv) {
     FrameOutcome outcome = DecodeAndCheck(m, m->current_frame);
     if (outcome != FrameOutcome::kIntact) status = 1;
     if (outcome == FrameOutcome::kReadError) break;
-    ConvertToSurface(m, s.bytes.data(), s.pitch, s.height, 0, 0, 3);
-    ComputeChangedRects(m, 0);
+    if (window) {
+      if (!ShowFrame(window, m)) break;
+    } else {
+      ConvertToSurface(m, s.bytes.data(), s.pitch, s.height, 0, 0, 3);
+      ComputeChangedRects(m, 0);
+    }
     if (m->current_frame >= m->frame_count && ++played_loops >= (loops ? loops : 1)) {
       PlayOutSound(m);
       break;
@@ -104,9 +119,10 @@ int RunPlay(int argc, char** argv) {
   CollectSummary(m, &summary);
   CloseMovie(m);
   if (file != kNoFile) CloseFile(file);
-  std::fputs(SummaryText(summary, "Memory surface (headless)", static_cast<int>(s.width),
-                         static_cast<int>(s.height), 32)
-                 .c_str(),
+  std::string style = window ? PlayWindowStyleName(window) : "Memory surface (headless)";
+  int bits = window ? PlayWindowBitsPerPixel(window) : 32;
+  ClosePlayWindow(window);
+  std::fputs(SummaryText(summary, style.c_str(), static_cast<int>(s.width), static_cast<int>(s.height), bits).c_str(),
              stdout);
   return status;
 }
