@@ -5,7 +5,7 @@
 #include <new>
 
 #include "audio/audio_output.h"
-#include "core/alloc.h"
+#include "base/alloc.h"
 
 namespace dova {
 

@@ -4,7 +4,7 @@
 
 #include "audio/audio_packet.h"
 #include "audio/audio_tables.h"
-#include "core/alloc.h"
+#include "base/alloc.h"
 
 namespace dova {
 

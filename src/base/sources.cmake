@@ -1,3 +1,4 @@
-target_sources(dova PRIVATE
+target_sources(dova_base PRIVATE
+  base/alloc.cpp
   base/cpu.cpp
 )

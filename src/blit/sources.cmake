@@ -1,4 +1,4 @@
-target_sources(dova PRIVATE
+target_sources(dova_blit PRIVATE
   blit/blitter_tables.cpp
   blit/changed_blocks.cpp
   blit/colour_tables.cpp
@@ -12,7 +12,7 @@ target_sources(dova PRIVATE
 # Vector tiers: each file compiled with its own instruction set, chosen at
 # run time.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
-  target_sources(dova PRIVATE blit/simd/kernels_sse2.cpp blit/simd/kernels_ssse3.cpp
+  target_sources(dova_blit PRIVATE blit/simd/kernels_sse2.cpp blit/simd/kernels_ssse3.cpp
                              blit/simd/kernels_avx2.cpp)
   set_source_files_properties(blit/simd/kernels_sse2.cpp PROPERTIES COMPILE_OPTIONS -msse2)
   set_source_files_properties(blit/simd/kernels_ssse3.cpp PROPERTIES COMPILE_OPTIONS -mssse3)

@@ -5,9 +5,9 @@
 #include "core/audio_track.h"
 #include "core/container.h"
 #include "core/sound_feed.h"
-#include "core/timer.h"
 #include "core/timing.h"
 #include "io/movie_reader.h"
+#include "platform/timer.h"
 #include "video/video_decoder.h"
 
 namespace dova {

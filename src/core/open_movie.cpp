@@ -8,15 +8,15 @@
 #include <mutex>
 #include <new>
 
+#include "base/alloc.h"
 #include "blit/convert.h"
-#include "core/alloc.h"
 #include "core/audio_track.h"
 #include "core/container.h"
 #include "core/error_text.h"
 #include "core/frame_cycle.h"
 #include "core/reading_client.h"
 #include "core/sound_feed.h"
-#include "core/timer.h"
+#include "platform/timer.h"
 #include "video/video_decoder.h"
 
 namespace dova {
@@ -101,6 +101,8 @@ bool AllocateStreaming(Movie* m) {
 void RegisterSound(Movie* m) {
   std::lock_guard lock(g_services_mutex);
   if (!g_sound_service) g_sound_service = CreateService(20);
+  // Without the thread the sound is still fed after every decode.
+  if (!g_sound_service) return;
   RegisterClient(g_sound_service, &m->sound_client, SoundUrgency, SoundWork);
   m->sound_registered = true;
 }
@@ -156,6 +158,8 @@ void CloseTracks(Movie* m) {
 void RegisterReading(Movie* m) {
   std::lock_guard lock(g_services_mutex);
   if (!g_reading_service) g_reading_service = CreateService(5);
+  // Without the thread the reader reads in the foreground only.
+  if (!g_reading_service) return;
   RegisterClient(g_reading_service, &m->reader_client, ReadingUrgency, ReadingWork);
   m->reader_registered = true;
 }

@@ -1,6 +1,7 @@
 #include "core/service_thread.h"
 
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace dova {
@@ -106,9 +107,14 @@ bool RemoveClient(ServiceThread* s, ServiceClient* c) {
 }  // namespace
 
 ServiceThread* CreateService(uint32_t cycles_per_second) {
-  auto* s = new ServiceThread;
+  auto* s = new (std::nothrow) ServiceThread;
+  if (!s) return nullptr;
   s->period_ms = 1000 / (cycles_per_second ? cycles_per_second : 1);
-  s->thread = std::make_unique<Thread>([s] { ServiceMain(s); });
+  s->thread.reset(new (std::nothrow) Thread([s] { ServiceMain(s); }));
+  if (!s->thread || !s->thread->Started()) {
+    delete s;
+    return nullptr;
+  }
   return s;
 }
 

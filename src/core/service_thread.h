@@ -43,7 +43,8 @@ struct ServiceThread {
   uint32_t client_count = 0;
 };
 
-// Creates a service running cycles_per_second cycles, its thread suspended.
+// Creates a service running cycles_per_second cycles, its thread suspended;
+// null when no thread can be started.
 ServiceThread* CreateService(uint32_t cycles_per_second);
 // Runs the service (first start, or the end of a hold).
 void StartService(ServiceThread* service);

@@ -1,5 +1,4 @@
-target_sources(dova PRIVATE
-  core/alloc.cpp
+target_sources(dova_core PRIVATE
   core/changed_rects.cpp
   core/container.cpp
   core/error_text.cpp
@@ -11,6 +10,5 @@ target_sources(dova PRIVATE
   core/sound_feed.cpp
   core/statistics.cpp
   core/surface_copy.cpp
-  core/timer.cpp
   core/timing.cpp
 )

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/frame_cycle.h"
-#include "core/timer.h"
+#include "platform/timer.h"
 
 namespace dova {
 namespace {

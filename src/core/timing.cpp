@@ -3,8 +3,8 @@
 #include "core/audio_track.h"
 #include "core/frame_cycle.h"
 #include "core/sound_feed.h"
-#include "core/timer.h"
 #include "io/movie_reader.h"
+#include "platform/timer.h"
 
 namespace dova {
 namespace {

@@ -1,4 +1,4 @@
-target_sources(dova PRIVATE
+target_sources(dova_display PRIVATE
   display/display_modes.cpp
   display/geometry.cpp
   display/lock_present.cpp

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/timer.h"
 #include "platform/clock.h"
+#include "platform/timer.h"
 
 // Two threads use a reader: the decoding thread (BufferedRead, DirectRead)
 // and the reading service (BackgroundStep). Outside repositioning, which is

@@ -1,3 +1,3 @@
-target_sources(dova PRIVATE
+target_sources(dova_io PRIVATE
   io/movie_reader.cpp
 )

@@ -1,7 +1,8 @@
-target_sources(dova PRIVATE
+target_sources(dova_platform PRIVATE
   platform/file.cpp
   platform/clock.cpp
   platform/thread.cpp
+  platform/timer.cpp
   platform/window.cpp
   platform/window_sdl.cpp
   platform/local_date.cpp

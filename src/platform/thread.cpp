@@ -1,17 +1,22 @@
 #include "platform/thread.h"
 
 #include <chrono>
+#include <system_error>
 
 namespace dova {
 
 Thread::Thread(std::function<void()> body) : body_(std::move(body)) {
-  thread_ = std::thread([this] {
-    {
-      std::unique_lock lock(m_);
-      cv_.wait(lock, [this] { return started_; });
-    }
-    body_();
-  });
+  try {
+    thread_ = std::thread([this] {
+      {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [this] { return started_; });
+      }
+      body_();
+    });
+  } catch (const std::system_error&) {
+    // No thread: Started() tells the caller.
+  }
 }
 
 Thread::~Thread() {

@@ -12,11 +12,14 @@ namespace dova {
 // A thread that runs its body only after Resume().
 class Thread {
  public:
+  // When the system cannot start a thread, Started() is false and the body
+  // never runs.
   explicit Thread(std::function<void()> body);
   ~Thread();  // joins (the body must end on its own)
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
+  bool Started() const { return thread_.joinable(); }
   void Resume();
   void Join();
 

@@ -1,4 +1,4 @@
-target_sources(dova PRIVATE
+target_sources(dova_player PRIVATE
   player/build_info.cpp
   player/entry.cpp
   player/memory_output.cpp
@@ -16,7 +16,7 @@ target_sources(dova PRIVATE
 )
 
 find_package(SDL2_ttf REQUIRED)
-target_link_libraries(dova PUBLIC SDL2_ttf::SDL2_ttf)
+target_link_libraries(dova_player PUBLIC SDL2_ttf::SDL2_ttf)
 
 set(DOVA_SITE_ROOT "https://dovaplay.example" CACHE STRING
     "The vendor's web site root that the end card and the new-version reminder open")

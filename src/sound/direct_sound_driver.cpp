@@ -5,8 +5,8 @@
 #include <new>
 
 #include "core/movie.h"
-#include "core/timer.h"
 #include "platform/clock.h"
+#include "platform/timer.h"
 #include "sound/sound_levels.h"
 
 namespace dova {

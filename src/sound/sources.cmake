@@ -1,4 +1,4 @@
-target_sources(dova PRIVATE
+target_sources(dova_sound PRIVATE
   sound/direct_sound_driver.cpp
   sound/selectors.cpp
   sound/sound_levels.cpp

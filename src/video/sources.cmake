@@ -1,4 +1,4 @@
-target_sources(dova PRIVATE
+target_sources(dova_video PRIVATE
   video/coefficients.cpp
   video/inverse_transform.cpp
   video/plane_decoder.cpp
@@ -11,7 +11,7 @@ target_sources(dova PRIVATE
 # The inverse transform's vector tiers: each file compiled with its own
 # instruction set, chosen at run time.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
-  target_sources(dova PRIVATE video/inverse_transform_sse2.cpp video/inverse_transform_avx2.cpp)
+  target_sources(dova_video PRIVATE video/inverse_transform_sse2.cpp video/inverse_transform_avx2.cpp)
   set_source_files_properties(video/inverse_transform_sse2.cpp PROPERTIES COMPILE_OPTIONS -msse2)
   set_source_files_properties(video/inverse_transform_avx2.cpp PROPERTIES COMPILE_OPTIONS -mavx2)
   set_source_files_properties(video/inverse_transform.cpp PROPERTIES COMPILE_DEFINITIONS DOVA_VIDEO_SIMD)

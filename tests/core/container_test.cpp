@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/alloc.h"
+#include "base/alloc.h"
 #include "core/container.h"
 
 namespace dova {

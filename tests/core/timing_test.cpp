@@ -7,9 +7,9 @@
 #include "core/sound_feed.h"
 #include "core/statistics.h"
 #include "core/surface_copy.h"
-#include "core/timer.h"
 #include "core/timing.h"
 #include "platform/clock.h"
+#include "platform/timer.h"
 #include "support/fake_sound.h"
 #include "support/movie_fixture.h"
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "core/timer.h"
 #include "io/movie_reader.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "platform/timer.h"
 #include "support/movie_fixture.h"
 
 namespace dova {

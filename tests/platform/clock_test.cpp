@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/timer.h"
 #include "platform/clock.h"
+#include "platform/timer.h"
 
 namespace dova {
 namespace {

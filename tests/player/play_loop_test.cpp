@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/timer.h"
 #include "platform/clock.h"
+#include "platform/timer.h"
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "player/end_card.h"

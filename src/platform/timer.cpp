@@ -1,4 +1,4 @@
-#include "core/timer.h"
+#include "platform/timer.h"
 
 #include <mutex>
 
