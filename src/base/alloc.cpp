@@ -1,8 +1,21 @@
 #include "base/alloc.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 namespace dova {
+namespace {
+std::atomic<uint64_t> g_allocated{0};
+std::atomic<uint64_t> g_peak{0};
+
+void Count(int64_t change) {
+  const uint64_t now = g_allocated.fetch_add(static_cast<uint64_t>(change)) + static_cast<uint64_t>(change);
+  uint64_t peak = g_peak.load();
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+  }
+}
+}  // namespace
 
 void* AllocBlock(uint32_t n) {
   if (n == 0 || n == 0xFFFFFFFFu) return nullptr;
@@ -15,14 +28,23 @@ void* AllocBlock(uint32_t n) {
   unsigned char* block = raw + advance;
   block[-1] = static_cast<unsigned char>(advance);
   block[-2] = 0;  // kind of memory: global
+  std::memcpy(block - 8, &n, sizeof n);  // the advance is at least 33 bytes
+  Count(n);
   return block;
 }
 
 void FreeBlock(void* block) {
   if (!block) return;
   auto* p = static_cast<unsigned char*>(block);
+  uint32_t n;
+  std::memcpy(&n, p - 8, sizeof n);
+  Count(-static_cast<int64_t>(n));
   std::free(p - p[-1]);
 }
+
+uint64_t AllocatedBytes() { return g_allocated.load(); }
+uint64_t PeakAllocatedBytes() { return g_peak.load(); }
+void ResetPeakAllocatedBytes() { g_peak.store(g_allocated.load()); }
 
 namespace {
 // Rounded size plus the staggering padding for an array placed after total bytes.

@@ -13,6 +13,13 @@ void* AllocBlock(uint32_t n);
 // Frees a block of AllocBlock; null is ignored.
 void FreeBlock(void* block);
 
+// Bytes in blocks allocated now, and the most there were since the last
+// reset: the work an operation did, measured without a clock (tests check
+// that refusing a damaged movie allocated nothing large first).
+uint64_t AllocatedBytes();
+uint64_t PeakAllocatedBytes();
+void ResetPeakAllocatedBytes();
+
 // Gathers (slot, size) pairs and serves them from one block. Each size is
 // rounded up to 32 bytes and padded so that successive arrays start at
 // staggered cache-line offsets.

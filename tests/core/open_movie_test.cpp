@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
+#include "base/alloc.h"
 #include "core/container.h"
 #include "core/error_text.h"
 #include "core/frame_cycle.h"
@@ -129,14 +129,17 @@ TEST(OpenMovie, RejectsBadFilesWithAClearText) {
     auto bad = good;
     c.damage(bad);
     TempFile file(bad);
-    auto start = std::chrono::steady_clock::now();
+    ResetPeakAllocatedBytes();
+    const uint64_t before = AllocatedBytes();
     EXPECT_EQ(OpenMovie(file.path().c_str(), kQuiet), nullptr) << c.name;
     std::string text = MovieErrorText();
     EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.name << ": " << text;
     if (*c.problem) {
       EXPECT_EQ(text, std::string(c.text) + " " + file.path() + ": " + c.problem + ".") << c.name;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+    // Refused before any work in proportion to what the header claims.
+    EXPECT_LT(PeakAllocatedBytes() - before, 1u << 20) << c.name;
+    EXPECT_EQ(AllocatedBytes(), before) << c.name;
     // A memory image has no name: the text starts the problem with a capital.
     EXPECT_EQ(OpenImage(bad), nullptr) << c.name;
     text = MovieErrorText();
