@@ -31,6 +31,11 @@ struct MixerState {
 
 MixerState& Mixer();
 
+// Sizes the mix for a device of `rate` Hz taking up to `frames` frames a call.
+void PrepareMix(MixerState& s, int rate, int frames);
+// The device's callback: mixes `length` bytes of 16-bit stereo into out.
+void MixCallback(void* unused, Uint8* out, int length);
+
 // The virtual device: brings every channel's consumption up to now (mixer
 // lock held).
 void AdvanceVirtualChannels(MixerState& s);

@@ -48,6 +48,15 @@ void MixChannel(MixerState& s, MixerChannel* c, int frames) {
   }
 }
 
+}  // namespace
+
+void PrepareMix(MixerState& s, int rate, int frames) {
+  s.have.freq = rate;
+  s.mix.assign(2 * static_cast<size_t>(frames), 0);
+  s.scratch.assign(s.mix.size(), 0);
+  s.pulled.assign(4 * static_cast<size_t>(frames) * 8, 0);
+}
+
 void MixCallback(void*, Uint8* out, int length) {
   MixerState& s = Mixer();
   const int frames = std::min(length / 4, static_cast<int>(s.mix.size() / 2));
@@ -61,6 +70,8 @@ void MixCallback(void*, Uint8* out, int length) {
   std::memset(out + 4 * frames, 0, static_cast<size_t>(length - 4 * frames));
 }
 
+namespace {
+
 bool OpenRealDevice(MixerState& s, uint32_t rate) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     s.error = SDL_GetError();
@@ -72,18 +83,14 @@ bool OpenRealDevice(MixerState& s, uint32_t rate) {
   want.channels = 2;
   want.samples = kDeviceFrames;
   want.callback = MixCallback;
-  // The sum buffers are sized before the callback can run.
-  s.mix.assign(2 * kDeviceFrames, 0);
-  s.scratch.assign(2 * kDeviceFrames, 0);
-  s.pulled.assign(4 * kDeviceFrames * 8, 0);
   s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &s.have, 0);
   if (!s.device) {
     s.error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  s.mix.assign(2 * static_cast<size_t>(std::max<int>(s.have.samples, kDeviceFrames)), 0);
-  s.scratch.assign(s.mix.size(), 0);
+  // The device starts paused: the sums are sized before the callback runs.
+  PrepareMix(s, s.have.freq, std::max<int>(s.have.samples, kDeviceFrames));
   SDL_PauseAudioDevice(s.device, 0);
   return true;
 }
