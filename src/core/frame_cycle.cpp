@@ -88,10 +88,13 @@ void LoadFrame(Movie* m, uint32_t n) {
   FeedSound(m);
   m->last_frame = m->current_frame;
   if (k == 0) {
-    // A start from the beginning re-primes the sound and restarts the schedule.
+    // A start from the beginning restarts the sound and the schedule. The
+    // rings start empty: frame 1 brings the sound's own lead, and silence in
+    // front of it would put the sound behind the pictures.
     if (m->sound_on) {
       SetSoundRunning(m, 0);
       SetSoundRunning(m, 1);
+      EmptyTrackRings(m);
     }
     m->timing_base_time = 0;
     m->timing_grace_ms = 0;

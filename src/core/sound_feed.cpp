@@ -65,6 +65,17 @@ void ReprimeTrack(Movie* m, AudioTrack* t) {
   m->sound_on = 0;
 }
 
+void EmptyTrackRings(Movie* m) {
+  if (!TracksPlay(m)) return;
+  LockClient(&m->sound_client);
+  for (uint32_t i = 0; i < m->selected_track_count; ++i) {
+    TrackRing* ring = &m->tracks[i].ring;
+    ring->write_pos = ring->read_pos = ring->ring_start;
+    ring->ring_fill = 0;
+  }
+  UnlockClient(&m->sound_client);
+}
+
 int SetSoundRunning(Movie* m, int on) {
   if (!m) return 0;
   int result = 0;

@@ -15,6 +15,9 @@ void ServiceSoundChannels(Movie* movie);
 // movie's sound_on.
 void ReprimeTrack(Movie* movie, AudioTrack* track);
 
+// Drops everything in the tracks' rings (a start from the beginning).
+void EmptyTrackRings(Movie* movie);
+
 // Switches every selected track's channel on or off; 1 when a channel reports
 // itself on.
 int SetSoundRunning(Movie* movie, int on);

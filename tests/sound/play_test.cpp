@@ -115,5 +115,42 @@ TEST(PlayWithSound, UnderrunIsCountedAndTheSoundRestarts) {
   EXPECT_GT(played, 4u * 22050 * 4) << "sound went on after the restart";
 }
 
+// True when the sound just played (the last bytes recorded of the newest
+// channel) is the track's sound within one frame of `due` sample frames.
+bool PlayingNear(const std::vector<uint8_t>& pcm, uint64_t due, uint64_t tolerance) {
+  const uint32_t channels = VirtualSoundChannelCount();
+  std::vector<uint8_t> played = VirtualSoundPlayed(channels - 1);
+  const size_t window = 64;
+  if (played.size() < window) return due <= tolerance;
+  const uint64_t end_frame = due + tolerance, start_frame = due > tolerance ? due - tolerance : 0;
+  for (uint64_t f = start_frame; f <= end_frame && 4 * f <= pcm.size(); ++f)
+    if (4 * f >= window && std::equal(played.end() - window, played.end(), pcm.begin() + 4 * f - window)) return true;
+  return false;
+}
+
+TEST(PlayWithSound, SecondRoundStaysInStep) {
+  test::VirtualSoundScope scope;
+  ASSERT_EQ(InstallSoundDriver(kSelector, nullptr), 1);
+  test::SoundMovie sound = test::MakeSoundMovie({{22050, 2, true, 0, 440}}, 45, kFps);
+  const std::vector<uint8_t> pcm = test::BytesOf(sound.pcm[0]);
+  test::TempFile file(sound.bytes);
+  Movie* m = OpenMovie(file.path().c_str(), 0);
+  ASSERT_NE(m, nullptr);
+  std::vector<uint8_t> surface(m->width * m->height * 4);
+  for (int round = 1; round <= 2; ++round) {
+    for (;;) {
+      while (NotYetDue(m)) scope.clock.Advance(1);
+      DecodeFrame(m);
+      ConvertToSurface(m, surface.data(), m->width * 4, m->height, 0, 0, 3);
+      if (m->current_frame > 1)
+        EXPECT_TRUE(PlayingNear(pcm, uint64_t{m->current_frame - 1} * 22050 / kFps, 22050 / kFps))
+            << "round " << round << " frame " << m->current_frame;
+      AdvanceFrame(m);
+      if (m->current_frame == 1) break;
+    }
+  }
+  CloseMovie(m);
+}
+
 }  // namespace
 }  // namespace dova
