@@ -35,7 +35,7 @@ class DiskOutput : public testing::Test {
     setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
   }
   void TearDown() override { std::remove(path_.c_str()); }
-  std::string path_ = test::TempFile({}, "out.raw").path() + ".raw";
+  std::string path_ = test::TempFile({0}, "out.raw").path() + ".raw";
 };
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -100,7 +100,7 @@ TEST_F(DiskOutput, DovatoolPlayWritesTheTracksSoundBehindLeadingSilence) {
   // A tone track under a generated picture, coded by the encoder.
   test::SoundMovie sound = test::MakeSoundMovie({{44100, 2, true, 0, 440}}, 45, 30);
   test::TempFile tone(sound.bytes);
-  test::TempFile movie({}, "sound.dov");
+  test::TempFile movie({0}, "sound.dov");  // written by the encoder
   std::string wav = movie.path() + ".wav";
   ASSERT_EQ(RunCommand(std::string(DOVATOOL) + " audio " + tone.path() + " " + wav).status, 0);
   ASSERT_EQ(RunCommand(std::string(DOVAENC) + " --generate shapes --size 64x48 --frames 45 --rate 30 --audio " + wav +
