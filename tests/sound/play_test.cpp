@@ -142,9 +142,10 @@ TEST(PlayWithSound, SecondRoundStaysInStep) {
       while (NotYetDue(m)) scope.clock.Advance(1);
       DecodeFrame(m);
       ConvertToSurface(m, surface.data(), m->width * 4, m->height, 0, 0, 3);
-      if (m->current_frame > 1)
+      if (m->current_frame > 1) {
         EXPECT_TRUE(PlayingNear(pcm, uint64_t{m->current_frame - 1} * 22050 / kFps, 22050 / kFps))
             << "round " << round << " frame " << m->current_frame;
+      }
       AdvanceFrame(m);
       if (m->current_frame == 1) break;
     }
