@@ -32,6 +32,8 @@ int PlayerMain(int argc, char** argv, const uint8_t* end_card, size_t end_card_s
     ShowMessageBox(nullptr, kHelpTitle, HelpText().c_str(), BoxIcon::kInformation);
     return 1;
   }
+  if (!WindowSystemIsReal())
+    std::fprintf(stderr, "dovaplay: no screen reachable; playing into a memory surface\n");
   if (options.parent_window)
     std::fprintf(stderr, "dovaplay: /# (playing inside another window) is not supported here; ignored\n");
 
