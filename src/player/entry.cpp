@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "display/display_buffer.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -32,6 +33,7 @@ int PlayerMain(int argc, char** argv, const uint8_t* end_card, size_t end_card_s
     ShowMessageBox(nullptr, kHelpTitle, HelpText().c_str(), BoxIcon::kInformation);
     return 1;
   }
+  if (options.mode_value) RequestDisplayMode(options.mode_width, options.mode_height, options.mode_depth);
   if (!WindowSystemIsReal())
     std::fprintf(stderr, "dovaplay: no screen reachable; playing into a memory surface\n");
   if (options.parent_window)

@@ -14,7 +14,7 @@
 namespace dova {
 
 struct PlayerServices {
-  const VideoOutputOps* output = &MemoryOutput();
+  const VideoOutputOps* output = &DisplayOutput();
   // Installs the sound driver (the queued-buffer one when waveout is set);
   // null plays without sound.
   std::function<void(bool waveout)> install_sound;

@@ -1,7 +1,7 @@
 target_sources(dova_player PRIVATE
   player/build_info.cpp
   player/entry.cpp
-  player/memory_output.cpp
+  player/display_output.cpp
   player/movie_source.cpp
   player/name_list.cpp
   player/option_text.cpp

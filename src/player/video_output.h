@@ -46,22 +46,7 @@ struct VideoOutputOps {
   const char* (*error)();
 };
 
-// The memory surface: 32-bit pixels kept in memory, the window's frame and
-// screen figures from the platform window; it accepts any displayed size.
-const VideoOutputOps& MemoryOutput();
-
-// What the memory surface last received, for tests.
-struct MemoryOutputRecord {
-  uint32_t open_options = 0;
-  int presents = 0;       // present calls
-  int whole_presents = 0;  // present calls for the whole buffer
-  int band_draws = 0;
-  int32_t band_x = 0, band_y = 0, band_width = 0, band_height = 0;
-  int32_t position_x = 0, position_y = 0;
-  int32_t displayed_width = 0, displayed_height = 0;
-};
-const MemoryOutputRecord& MemoryOutputLog(const OutputBuffer* buffer);
-// The buffer's pixels (width x height, 0x00RRGGBB).
-const uint32_t* MemoryOutputPixels(const OutputBuffer* buffer);
+// The display buffers of the display layer (real windows and headless ones).
+const VideoOutputOps& DisplayOutput();
 
 }  // namespace dova

@@ -11,6 +11,7 @@
 #include "player/end_card.h"
 #include "player/options.h"
 #include "player/player.h"
+#include "support/memory_output.h"
 #include "support/movie_fixture.h"
 
 namespace dova {

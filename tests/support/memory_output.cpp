@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "player/video_output.h"
+#include "support/memory_output.h"
 
 namespace dova {
 
@@ -92,6 +92,5 @@ const VideoOutputOps kMemoryOutput = {Open,  Close,       Lock,       Unlock,  P
 
 const VideoOutputOps& MemoryOutput() { return kMemoryOutput; }
 const MemoryOutputRecord& MemoryOutputLog(const OutputBuffer* buffer) { return buffer->log; }
-const uint32_t* MemoryOutputPixels(const OutputBuffer* buffer) { return buffer->pixels.data(); }
 
 }  // namespace dova
