@@ -158,6 +158,26 @@ TEST_F(Hostile, DamagedVideoIsNamedByEveryCommandThatDecodesIt) {
   }
 }
 
+TEST_F(Hostile, ACutShortMovieIsReadUpToItsEnd) {
+  const std::string wav = dir_ + "/tone.wav", movie = dir_ + "/movie.dov";
+  // One second of silence at 8000 Hz, 16-bit mono.
+  std::string samples(2 * 8000, '\0');
+  std::string riff = "RIFF" + std::string("\x24\x3e\0\0", 4) + "WAVEfmt " + std::string("\x10\0\0\0\x01\0\x01\0", 8) +
+                     std::string("\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0", 12) + "data" + std::string("\0\x3e\0\0", 4);
+  Write(wav, riff + samples);
+  ASSERT_EQ(RunShell(Enc("--generate shapes --size 32x24 --frames 30 --audio " + wav + " " + movie)).status, 0);
+  std::string bytes = Contents(movie);
+  Write(movie, bytes.substr(0, bytes.size() * 2 / 3));
+  for (std::string command : {"frames " + movie + " " + dir_ + "/o.y4m", "audio " + movie + " " + dir_ + "/o.wav",
+                              "surface " + movie + " " + dir_ + "/o.raw --format 3", "verify " + movie + " 1>&2"}) {
+    Result r = RunShell(Tool(command));
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE(r.err.find("read error"), std::string::npos) << command << ": " << r.err;
+  }
+  // The frames before the missing data were written.
+  EXPECT_GT(Contents(dir_ + "/o.y4m").size(), 10 * (32 * 24 * 3 / 2 + 6));
+}
+
 TEST_F(Hostile, OutputsThatCannotBeWrittenAreNamed) {
   const std::string m = GoodMovie();
   for (std::string command : {"surface " + m + " /dev/full --format 3", "frames " + m + " /dev/full"}) {

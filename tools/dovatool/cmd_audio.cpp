@@ -46,7 +46,13 @@ int RunAudio(int argc, char** argv) {
   // Packets are copied out: the frame buffer is reused by the next frame.
   std::vector<std::vector<uint8_t>> packets;
   uint32_t refused = 0;  // frames whose packet of the track lies past the frame's end
-  for (uint32_t n = 1; n <= m->frame_count && !m->reader.read_error; ++n) {
+  bool read_error = false;
+  for (uint32_t n = 1; n <= m->frame_count; ++n) {
+    if (m->read_error || m->reader.read_error) {
+      std::fprintf(stderr, "dovatool: frame %u: read error\n", n);
+      read_error = true;
+      break;
+    }
     bool found = false;
     ForEachPacket(m, [&](uint32_t t, const uint8_t* data, uint32_t length) {
       if (static_cast<int32_t>(t) != track) return;
@@ -59,7 +65,6 @@ int RunAudio(int argc, char** argv) {
     }
     if (n < m->frame_count) AdvanceFrame(m);
   }
-  bool read_error = m->reader.read_error != 0;
   CloseMovie(m);
   std::vector<AudioPacketView> views;
   for (const auto& p : packets) views.push_back({p.data(), static_cast<uint32_t>(p.size())});
