@@ -1,21 +1,41 @@
 // Fuzz target: a sequence of two PNG files through the encoder's PNG
 // sequence reader. The first two bytes give the length of the first file;
 // the rest of the input is the second file, so pictures of different sizes
-// and damaged second pictures meet the reader.
+// and damaged second pictures meet the reader. Chunk check sums are made
+// right before the files are written, so mutations reach past them into
+// the chunks' contents.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "enc/png_reader.h"
 
 namespace {
 
+// Recomputes the check sum of every whole chunk behind the 8-byte signature.
+void FixChunkSums(std::vector<uint8_t>& png) {
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const uint32_t length = uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+    if (length > png.size() - at - 12) return;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + at + 4, length + 4));
+    uint8_t* sum = png.data() + at + 8 + length;
+    for (int i = 0; i < 4; ++i) sum[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    at += size_t{length} + 12;
+  }
+}
+
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::vector<uint8_t> png(data, data + size);
+  FixChunkSums(png);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
-  std::fwrite(data, 1, size, f);
+  std::fwrite(png.data(), 1, png.size(), f);
   std::fclose(f);
 }
 
