@@ -96,6 +96,8 @@ bool FillNewSurface(VideoSurface* s, int32_t code, uint32_t width, uint32_t heig
   return true;
 }
 
+// Overlays and off-screen surfaces are drawn by the window's renderer, which
+// keeps every drawing inside the window: they need no clipper.
 bool TryDeviceSurface(OpenState& o, DisplayBuffer& b, int32_t style) {
   DisplayState& d = Display();
   if (!o.device) return false;

@@ -63,7 +63,7 @@ PixelFormat FormatOfSdl(uint32_t sdl_format) {
 
 PixelFormat SdlScreenFormat() {
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
+  if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return {};
   return FormatOfSdl(mode.format);
 }
 

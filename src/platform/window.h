@@ -46,7 +46,8 @@ struct ScreenInfo {
   int32_t height;
   int32_t bits_per_pixel;  // bytes per pixel x 8 (a 24-bit colour screen stored in 32 bits is 32)
 };
-// The screen's current size and depth (the first display's desktop mode).
+// The screen's current size and depth (the first display's current mode,
+// which a full-screen mode change alters).
 ScreenInfo GetScreenInfo();
 
 // Returns null when the window cannot be made. x or y may be kWindowCentred.

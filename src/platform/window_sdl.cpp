@@ -62,7 +62,7 @@ void SdlBorders(const Window* w, int32_t* left, int32_t* top, int32_t* right, in
 
 ScreenInfo SdlScreen() {
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {0, 0, 0};
+  if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return {0, 0, 0};
   int bits = SDL_ISPIXELFORMAT_FOURCC(mode.format) ? 0 : SDL_BYTESPERPIXEL(mode.format) * 8;
   return {mode.w, mode.h, bits};
 }

@@ -14,6 +14,7 @@
 #include "core/open_movie.h"
 #include "core/surface_copy.h"
 #include "display/display_buffer.h"
+#include "platform/window_sdl.h"
 #include "screen_compare.h"
 
 namespace dova {
@@ -149,6 +150,33 @@ TEST_F(RealWindow, ScalesAndPresentsOnlyTheListedRectangles) {
       }
     CloseDisplayBuffer(b);
   }
+}
+
+// Xvfb offers one display mode, its own: asking for it takes the window full
+// screen until the last buffer closes; asking for another changes nothing.
+TEST_F(RealWindow, DisplayModesOfTheScreen) {
+  ScreenInfo screen = GetScreenInfo();
+  window_ = CreateWindow("Dova display test", 0, 0, kWidth, kHeight, kWindowBorderless);
+  ASSERT_NE(window_, nullptr);
+  SDL_Window* sdl = SdlWindowOf(window_);
+  RequestDisplayMode(640, 400, 2);
+  DisplayBuffer* b = OpenDisplayBuffer(window_, kWidth, kHeight, kOpenFullScreen);
+  ASSERT_NE(b, nullptr) << GetDisplayError();
+  EXPECT_EQ(b->screen_width, screen.width);
+  EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);
+  CloseDisplayBuffer(b);
+
+  RequestDisplayMode(screen.width, screen.height, 2);  // 32, 24, then 16 bits
+  b = OpenDisplayBuffer(window_, kWidth, kHeight, kOpenFullScreen | kStyleDibSection);
+  ASSERT_NE(b, nullptr) << GetDisplayError();
+  EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(b->screen_bits_per_pixel, screen.bits_per_pixel);
+  DisplayBuffer* second = OpenDisplayBuffer(window_, kWidth, kHeight, kStyleDibSection);
+  ASSERT_NE(second, nullptr);
+  CloseDisplayBuffer(b);
+  EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);
+  CloseDisplayBuffer(second);
+  EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
 // dovatool plays into a real window through the display buffer.
