@@ -1,8 +1,22 @@
 // The renderer of a real window and its window-sized target.
 #include "platform/window_render.h"
 
+#include <cstring>
+
 namespace dova {
 namespace {
+
+// An OpenGL renderer drawn by Mesa's software rasteriser (as under Xvfb) is
+// two to three times slower at these copies than SDL's own software renderer.
+bool DrawnBySoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned kGlRenderer = 0x1F01;
+  const char* name = get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast"));
+}
 
 // Makes the target match the window's client size (a new one starts black).
 bool EnsureTarget(Window* w) {
@@ -28,6 +42,10 @@ SDL_Renderer* AcquireWindowRenderer(Window* w) {
   if (!w->sdl || w->window_surface_users > 0) return nullptr;
   if (!w->renderer) {
     w->renderer = SDL_CreateRenderer(w->sdl, -1, 0);
+    if (w->renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && DrawnBySoftwareGl(w->renderer)) {
+      SDL_DestroyRenderer(w->renderer);
+      w->renderer = nullptr;
+    }
     if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer) return nullptr;
     if (!EnsureTarget(w)) {

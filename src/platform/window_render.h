@@ -9,8 +9,9 @@
 
 namespace dova {
 
-// Takes a reference on the window's renderer, creating it (accelerated, else
-// software) on first use. Null when it cannot be made, or while the
+// Takes a reference on the window's renderer, creating it on first use: the
+// one SDL picks (SDL_RENDER_DRIVER names one), else SDL's software renderer,
+// which also replaces an OpenGL renderer that has no graphics hardware. Null when it cannot be made, or while the
 // window's own pixels are in use.
 SDL_Renderer* AcquireWindowRenderer(Window* window);
 void ReleaseWindowRenderer(Window* window);
