@@ -9,4 +9,6 @@ for tool in xvfb-run Xvfb import; do
     exit 77
   fi
 done
+# SDL's session-bus connection is never freed: not a leak of ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 exec xvfb-run -a -s "-screen 0 1024x768x${depth}" "$@"
