@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "core/frame_cycle.h"
 #include "core/open_movie.h"
+#include "core/sound_feed.h"
 #include "core/surface_copy.h"
 #include "core/timing.h"
 #include "platform/sound_mixer.h"
@@ -52,6 +55,15 @@ TEST(PlayWithSound, ChannelsPlayTheDecodedSoundInStepWithThePictures) {
       EXPECT_LE(std::llabs(played - due), rates[c] / kFps) << "frame " << m->current_frame << " channel " << c;
     }
     if (m->current_frame == m->frame_count) break;
+    if (m->current_frame == 20) {
+      // A pause: sound and pictures stop together and go on together.
+      EXPECT_EQ(PausePlayback(m, 1), 1);
+      for (int i = 0; i < 300; ++i) {
+        scope.clock.Advance(1);
+        NotYetDue(m);
+      }
+      EXPECT_EQ(PausePlayback(m, 0), 0);
+    }
     AdvanceFrame(m);
   }
   // Let the last sound play out before closing.
@@ -113,6 +125,32 @@ TEST(PlayWithSound, UnderrunIsCountedAndTheSoundRestarts) {
   uint64_t played = 0;
   for (uint32_t c = 0; c < VirtualSoundChannelCount(); ++c) played += VirtualSoundPlayedBytes(c);
   EXPECT_GT(played, 4u * 22050 * 4) << "sound went on after the restart";
+}
+
+TEST(PlayWithSound, PauseAndAdvanceWhileTheSoundIsServiced) {
+  test::VirtualSoundScope scope;
+  ASSERT_EQ(InstallSoundDriver(kSelector, nullptr), 1);
+  test::SoundMovie sound = test::MakeSoundMovie({{22050, 2, true, 0, 440}}, 60, kFps);
+  test::TempFile file(sound.bytes);
+  Movie* m = OpenMovie(file.path().c_str(), 0);
+  ASSERT_NE(m, nullptr);
+  // A second servicing thread, as busy as can be, besides the sound service.
+  std::atomic<bool> stop{false};
+  std::thread service([&] {
+    while (!stop) ServiceSoundChannels(m);
+  });
+  for (int i = 0; i < 50; ++i) {
+    DecodeFrame(m);
+    PausePlayback(m, 1);
+    scope.clock.Advance(5);
+    PausePlayback(m, 0);
+    scope.clock.Advance(28);
+    AdvanceFrame(m);
+  }
+  stop = true;
+  service.join();
+  EXPECT_EQ(m->current_frame, 51u);
+  CloseMovie(m);
 }
 
 // True when the sound just played (the last bytes recorded of the newest
