@@ -80,8 +80,11 @@ struct DisplayBuffer {
 // the next full-screen open changes to; the first change consumes it.
 void RequestDisplayMode(int32_t width, int32_t height, int32_t depth);
 
+// The largest width or height of a buffer.
+constexpr uint32_t kMaxBufferSide = 32768;
+
 // Null on failure, with GetDisplayError telling why (a zero size fails
-// without a text).
+// without a text, a side above kMaxBufferSide as no style fitting).
 DisplayBuffer* OpenDisplayBuffer(Window* window, uint32_t width, uint32_t height, uint32_t flags);
 void CloseDisplayBuffer(DisplayBuffer* buffer);
 

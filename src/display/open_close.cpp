@@ -150,6 +150,10 @@ DisplayBuffer* OpenDisplayBuffer(Window* window, uint32_t width, uint32_t height
   DisplayState& d = Display();
   d.last_error[0] = 0;
   if (!width || !height || !window) return nullptr;
+  if (width > kMaxBufferSide || height > kMaxBufferSide) {
+    SetDisplayError(kNoStyle);
+    return nullptr;
+  }
   int32_t style = static_cast<int32_t>(flags & kOpenStyleMask);
   OpenState o{window, width, height, flags, flags & kScalingCapsMask, false, false};
   if (style == kStyleDibSection && d.device_users == 0) {

@@ -55,7 +55,7 @@ void DestroyDibSection(DibSection* dib) {
   delete dib;
 }
 
-uint8_t* DibSectionBits(DibSection* dib) { return dib->surface->memory.data(); }
+uint8_t* DibSectionBits(DibSection* dib) { return dib->surface->memory.get(); }
 
 void StretchDibSection(DibSection* dib, const SurfaceRect& src, const SurfaceRect& dst) {
   BlitVideoSurface(dib->surface, src, dst);

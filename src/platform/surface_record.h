@@ -2,8 +2,10 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/surfaces.h"
 
@@ -16,7 +18,10 @@ struct VideoSurface {
   int32_t width, height;
   // Memory the caller writes (headless surfaces, and the real surfaces that
   // are uploaded from memory), pitch bytes per row.
-  std::vector<uint8_t> memory;
+  struct FreeMemory {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, FreeMemory> memory;
   int32_t pitch;
   SDL_Texture* texture;  // real surfaces other than the primary
   SDL_Surface* locked;   // the primary while locked
@@ -29,6 +34,10 @@ struct VideoSurface {
 // failure. (Video surfaces and DIB sections both come from here.)
 VideoSurface* MakeSurface(Window* window, SurfaceKind kind, const PixelFormat& format, int32_t width, int32_t height,
                           int32_t pitch);
+
+// Gives the surface size bytes of zeroed memory; false when there is not
+// that much.
+bool AllocateSurfaceMemory(VideoSurface* surface, size_t size);
 
 // Bytes of memory for width x height in a format, with its pitch (YV12: the
 // three planes, with room for a last chroma row of an odd height).

@@ -2,6 +2,8 @@
 // (memory surfaces and a log of what was shown).
 #include "platform/surfaces.h"
 
+#include <cstdlib>
+
 #include "platform/surface_record.h"
 
 namespace dova {
@@ -30,6 +32,11 @@ size_t SurfaceMemorySize(const PixelFormat& f, int32_t width, int32_t height, in
   int32_t bytes = f.fourcc ? 2 : f.bits / 8;
   *pitch = (width * bytes + 3) & ~3;
   return static_cast<size_t>(*pitch) * height;
+}
+
+bool AllocateSurfaceMemory(VideoSurface* s, size_t size) {
+  s->memory.reset(static_cast<uint8_t*>(std::calloc(size ? size : 1, 1)));
+  return s->memory != nullptr;
 }
 
 void SetHeadlessSurfaceDevice(const HeadlessSurfaceDevice& device) { g_headless = device; }
@@ -67,7 +74,7 @@ VideoSurface* MakeSurface(Window* window, SurfaceKind kind, const PixelFormat& f
     }
     size_t size = SurfaceMemorySize(s->format, s->width, s->height, &s->pitch);
     if (pitch) s->pitch = pitch, size = static_cast<size_t>(pitch) * s->height;
-    if (made) s->memory.assign(size, 0);
+    made = made && AllocateSurfaceMemory(s, size);
   }
   if (!made) {
     delete s;
@@ -95,7 +102,7 @@ PixelFormat VideoSurfaceFormat(const VideoSurface* s) { return s->format; }
 uint32_t LockVideoSurface(VideoSurface* s, SurfaceLock* lock) {
   if (IsReal(s->window)) return SdlLockSurface(s, lock);
   if (s->kind == SurfaceKind::kPrimary && g_headless.primary_cannot_lock) return kSurfaceCannotLock;
-  *lock = {s->memory.data(), s->pitch, s->width, s->height};
+  *lock = {s->memory.get(), s->pitch, s->width, s->height};
   return 0;
 }
 

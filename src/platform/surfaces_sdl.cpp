@@ -27,7 +27,7 @@ void Upload(VideoSurface* s, SurfaceRect r) {
   }
   if (r.width <= 0 || r.height <= 0) return;
   SDL_Rect rect{r.x, r.y, r.width, r.height};
-  const uint8_t* base = s->memory.data();
+  const uint8_t* base = s->memory.get();
   if (s->format.fourcc == kFourCcYv12) {
     int32_t cp = s->pitch / 2;
     const uint8_t* v = base + static_cast<size_t>(s->pitch) * s->height;
@@ -91,7 +91,11 @@ bool SdlCreateSurface(VideoSurface* s, int32_t pitch) {
   if (s->kind != SurfaceKind::kOffscreenVideo || IsYuv(s->format)) {
     size_t size = SurfaceMemorySize(s->format, s->width, s->height, &s->pitch);
     if (pitch) s->pitch = pitch, size = static_cast<size_t>(pitch) * s->height;
-    s->memory.assign(size, 0);
+    if (!AllocateSurfaceMemory(s, size)) {
+      SDL_DestroyTexture(s->texture);
+      ReleaseWindowRenderer(w);
+      return false;
+    }
   }
   return true;
 }
@@ -119,7 +123,7 @@ uint32_t SdlLockSurface(VideoSurface* s, SurfaceLock* lock) {
     *lock = {static_cast<uint8_t*>(pixels->pixels), pixels->pitch, pixels->w, pixels->h};
     return 0;
   }
-  if (s->memory.empty()) {
+  if (!s->memory) {
     void* bits;
     int pitch;
     if (SDL_LockTexture(s->texture, nullptr, &bits, &pitch) != 0) return 1;
@@ -127,7 +131,7 @@ uint32_t SdlLockSurface(VideoSurface* s, SurfaceLock* lock) {
     *lock = {static_cast<uint8_t*>(bits), pitch, s->width, s->height};
     return 0;
   }
-  *lock = {s->memory.data(), s->pitch, s->width, s->height};
+  *lock = {s->memory.get(), s->pitch, s->width, s->height};
   return 0;
 }
 
@@ -155,7 +159,7 @@ void SdlBlitSurface(VideoSurface* s, const SurfaceRect& src, const SurfaceRect& 
     if (pixels && SDL_IntersectRect(&r, &pixels->clip_rect, &r)) SDL_UpdateWindowSurfaceRects(s->window->sdl, &r, 1);
     return;
   }
-  if (!s->memory.empty()) Upload(s, src);
+  if (!!s->memory) Upload(s, src);
   DrawIntoWindow(s->window, s->texture, src, dst);
 }
 

@@ -89,6 +89,8 @@ TEST_F(HeadlessDisplay, FailedStylesOfAnAutomaticSearchLeaveNoText) {
   Configure(Screen(32), Device(true, kAll, kAll, 0, true));
   OpenDisplayBuffer(window_, 0, 10, 0);
   EXPECT_STREQ(GetDisplayError(), "");  // a zero size fails silently
+  EXPECT_EQ(OpenDisplayBuffer(window_, kMaxBufferSide + 1, 10, kStyleDibSection), nullptr);
+  EXPECT_STREQ(GetDisplayError(), "No capable blitting style available.");
   DisplayBuffer* b = OpenDisplayBuffer(window_, 10, 10, 0);
   ASSERT_NE(b, nullptr);
   EXPECT_STREQ(GetBlitStyleName(b), "DIB Section");
