@@ -1,11 +1,12 @@
 // Fuzz target: the player's option text. The input holds up to three texts
 // separated by zero bytes: the resource string, the command line and the
-// quick-play switches; every switch is read as the player reads them. A word
+// quick-play switches; every switch and name is read as the player reads them. A word
 // names an existing file when its length is a multiple of three, so the
 // probe touches no file system.
 #include <cstdint>
 #include <string>
 
+#include "player/name_list.h"
 #include "player/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,5 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dova::PlayerOptions options;
   std::string names;
   dova::ReadOptions(sources, &options, &names);
+  // The movie list is consumed name by name, as the player does.
+  while (!names.empty()) dova::ParseMovieName(dova::TakeFirstName(&names));
   return 0;
 }
