@@ -167,10 +167,13 @@ TEST_F(PlayLoop, EscShowsTheEndCardAndEscOnItQuitsAtOnce) {
 TEST_F(PlayLoop, DisabledKeysDoNothing) {
   std::string a = MakeFile(6);
   on_frame_ = [](const Shown& s) {
-    if (s.frame == 2 && !s.end_card) Post(UiMessageKind::kCharacter, 27), Post(UiMessageKind::kCharacter, '.');
+    if (s.frame == 2 && !s.end_card)
+      for (uint32_t key : {27u, uint32_t{'.'}, uint32_t{' '}}) Post(UiMessageKind::kCharacter, key);
   };
-  ASSERT_EQ(Play(a + " /U6"), 0);
+  ASSERT_EQ(Play(a + " /U7"), 0);
   EXPECT_EQ(FramesOf(6), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+  // Six frames at 30 per second: no pause came in between.
+  EXPECT_LT(shown_[5].time - shown_[0].time, 200u);
 }
 
 TEST_F(PlayLoop, FocusLossPausesUnlessToldNotToAndRegainingKeepsTheUsersPause) {
