@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Fails when a source file under SOURCE_DIR includes a header of a folder
 # that its own folder may not use. LAYERS holds "folder:allowed folders"
 # entries (folders space-separated, entries separated by '|'); a folder may

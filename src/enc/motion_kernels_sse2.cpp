@@ -1,0 +1,55 @@
+// SSE2 version of the motion search's sweep: the bounds of eight vectors at
+// a time in saturating 16-bit lanes.
+#include <emmintrin.h>
+
+#include "enc/motion_kernels.h"
+
+namespace dova {
+namespace {
+
+__m128i Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+__m128i Distance(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); }
+
+void SearchFarSse2(const FarSearch& f) {
+  const __m128i q0 = _mm_set1_epi16(static_cast<int16_t>(f.quads[0]));
+  const __m128i q1 = _mm_set1_epi16(static_cast<int16_t>(f.quads[1]));
+  const __m128i q2 = _mm_set1_epi16(static_cast<int16_t>(f.quads[2]));
+  const __m128i q3 = _mm_set1_epi16(static_cast<int16_t>(f.quads[3]));
+  const __m128i zero = _mm_setzero_si128();
+  // Held in locals: the measurements called below may write any memory.
+  const size_t stride = f.stride, lower = 4 * f.stride;
+  const int lo_x = f.lo_x, hi_x = f.hi_x, lo_y = f.lo_y, hi_y = f.hi_y;
+  const uint16_t* const totals = f.totals;
+  const uint16_t* const penalties = f.penalties;
+  const uint32_t* const best_so_far = f.best;
+  void (*const test)(void*, int, int) = f.test;
+  void* const context = f.context;
+  for (int my = lo_y; my <= hi_y; ++my) {
+    const uint16_t* row = totals + size_t(my - lo_y) * stride;
+    const uint16_t* prices = penalties + (my - lo_y) * 40;
+    for (int mx = lo_x; mx <= hi_x; mx += 8) {
+      const uint16_t* at = row + (mx - lo_x);
+      __m128i bound = _mm_adds_epu16(Distance(q0, Load(at)), Distance(q1, Load(at + 4)));
+      bound = _mm_adds_epu16(bound, _mm_adds_epu16(Distance(q2, Load(at + lower)), Distance(q3, Load(at + lower + 4))));
+      bound = _mm_adds_epu16(bound, Load(prices + (mx - lo_x)));
+      const uint32_t best = *best_so_far;
+      const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(best < 0xFFFF ? best : 0xFFFF));
+      // A lane is below the limit when limit - bound does not saturate to 0;
+      // packed to bytes, one bit per lane.
+      const __m128i not_below = _mm_cmpeq_epi16(_mm_subs_epu16(limit, bound), zero);
+      uint32_t below = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(not_below, not_below))) & 0xFFu;
+      if (hi_x - mx < 7) below &= (2u << (hi_x - mx)) - 1;  // vectors in range only
+      while (below) {
+        const int lane = __builtin_ctz(below);
+        below &= below - 1;
+        test(context, mx + lane, my);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void FillSse2MotionKernels(MotionKernels& k) { k.search_far = SearchFarSse2; }
+
+}  // namespace dova
