@@ -12,9 +12,14 @@ target_sources(dova_platform PRIVATE
   platform/wave_device.cpp
   platform/sound_buffer.cpp
   platform/ui.cpp
+  platform/ui_x11.cpp
   platform/window_render.cpp
   platform/surfaces.cpp
   platform/surfaces_sdl.cpp
   platform/dib.cpp
   platform/dib_sdl.cpp
 )
+
+# Embedding in another program's window (/#) talks to the X server directly.
+find_package(X11 REQUIRED)
+target_link_libraries(dova_platform PUBLIC X11::X11)

@@ -55,6 +55,10 @@ bool ShowMessageBox(Window* owner, const char* title, const char* text, BoxIcon 
 // Shows or hides the mouse cursor over the player's windows.
 void ShowUiCursor(bool shown);
 
+// Makes a real window a child of another program's X11 window (its id);
+// false where that cannot be done (headless, another window system).
+bool EmbedWindowIn(Window* window, uint64_t parent);
+
 // Opens a web address in the user's browser; false when it cannot.
 bool OpenWebAddress(const std::string& address);
 

@@ -36,8 +36,6 @@ int PlayerMain(int argc, char** argv, const uint8_t* end_card, size_t end_card_s
   if (options.mode_value) RequestDisplayMode(options.mode_width, options.mode_height, options.mode_depth);
   if (!WindowSystemIsReal())
     std::fprintf(stderr, "dovaplay: no screen reachable; playing into a memory surface\n");
-  if (options.parent_window)
-    std::fprintf(stderr, "dovaplay: /# (playing inside another window) is not supported here; ignored\n");
 
   PlayerServices services;
   services.build_date = BuildDate();

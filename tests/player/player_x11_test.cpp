@@ -20,6 +20,7 @@
 #include "core/open_movie.h"
 #include "core/surface_copy.h"
 #include "display/screen_compare.h"
+#include "player/x11_host.h"
 
 namespace dova {
 namespace {
@@ -172,6 +173,27 @@ TEST_F(PlayerWindow, DotSkipsAMovieAndTheSummaryTellsHowFarItGot) {
   int played = std::atoi(Messages().c_str() + at + 21);
   EXPECT_GE(played, 5);
   EXPECT_LT(played, 60);
+}
+
+TEST_F(PlayerWindow, PlaysInsideAnotherProgramsWindow) {
+  uint64_t host = test::CreateHostWindow(400, 300);
+  ASSERT_NE(host, 0u);
+  Start(std::string(DOVAPLAY) + " " + dir_ + "/one.dov /L /X0 /Y0 /#" + std::to_string(host));
+  std::vector<std::string> names;
+  for (int i = 0; i < 50 && names.empty(); ++i) Sleep(100), names = test::ChildWindowNames(host);
+  EXPECT_EQ(names, std::vector<std::string>{"Dova Video Player"});
+  ExpectScreenShowsTheFrame(dir_ + "/embedded.png");
+  Key("Escape");
+  Sleep(300);
+  Key("Escape");
+  EXPECT_EQ(Wait(10), 0) << Messages();
+  test::DestroyHostWindow(host);
+}
+
+TEST_F(PlayerWindow, AParentThatIsNoWindowIsReportedAndIgnored) {
+  Start(std::string(DOVAPLAY) + " " + dir_ + "/one.dov /#12345 /X0 /Y0");
+  EXPECT_EQ(Wait(15), 0) << Messages();
+  EXPECT_NE(Messages().find("cannot play inside window 12345"), std::string::npos) << Messages();
 }
 
 }  // namespace
