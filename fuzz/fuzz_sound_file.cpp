@@ -8,6 +8,10 @@
 
 #include "enc/audio_sound_file.h"
 
+// libsndfile leaks the Vorbis state of an Ogg file it fails to open (its
+// own failure path: no handle reaches the caller, so nothing can free it).
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/dova-fuzz-sound-" + std::to_string(getpid());
   FILE* f = std::fopen(path.c_str(), "wb");
