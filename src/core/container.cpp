@@ -1,5 +1,8 @@
 #include "core/container.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace dova {
 
 const char kErrorOpeningFile[] = "Error opening file.";
@@ -7,6 +10,20 @@ const char kErrorNotDova[] = "Not a Dova file.";
 const char kErrorNoFrames[] = "The file doesn't contain any compressed frames yet.";
 const char kErrorOutOfMemory[] = "Out of memory.";
 const char kErrorDamaged[] = "The file is damaged.";
+
+std::string DamagedFileText(const char* name, const char* problem) {
+  std::string text = std::string(kErrorDamaged) + " ";
+  std::string shown = name ? name : "";
+  const size_t room = 255 - text.size() - std::strlen(problem) - 3;
+  if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room > 3 ? room - 3 : 0));
+  if (shown.empty()) {
+    text += problem;
+    text[text.size() - std::strlen(problem)] = static_cast<char>(std::toupper(static_cast<unsigned char>(*problem)));
+  } else {
+    text += shown + ": " + problem;
+  }
+  return text + ".";
+}
 
 MovieHeader ParseHeader(const uint8_t* b) {
   MovieHeader h;

@@ -2,6 +2,7 @@
 // the figures derived from them at open.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace dova {
 
@@ -48,6 +49,11 @@ extern const char kErrorDamaged[];
 inline uint32_t LoadWord(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
+
+// "The file is damaged." with the file's name (null: none) and what is wrong
+// ("Name: the problem."), the name shortened from its start so the whole
+// fits the 255 characters of the error text.
+std::string DamagedFileText(const char* name, const char* problem);
 
 // Parses the 44 header bytes.
 MovieHeader ParseHeader(const uint8_t* bytes);

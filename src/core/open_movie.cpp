@@ -1,7 +1,6 @@
 #include "core/open_movie.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -63,22 +62,6 @@ Movie* Fail(MovieReader* reader, bool reader_open, void* record, const char* tex
   }
   if (text && !*MovieErrorText()) SetMovieErrorText(text);
   return nullptr;
-}
-
-// "The file is damaged." with the file's name (when it has one) and what is
-// wrong, cut to fit the error text by shortening the name from its start.
-std::string DamagedText(const MovieSource& source, bool in_memory, const char* problem) {
-  std::string text = std::string(kErrorDamaged) + " ";
-  std::string name = !in_memory && source.path ? source.path : "";
-  const size_t room = 255 - text.size() - std::strlen(problem) - 3;
-  if (name.size() > room) name = "..." + name.substr(name.size() - (room > 3 ? room - 3 : 0));
-  if (!name.empty()) {
-    text += name + ": " + problem;
-  } else {
-    text += problem;
-    text[text.size() - std::strlen(problem)] = static_cast<char>(std::toupper(static_cast<unsigned char>(*problem)));
-  }
-  return text + ".";
 }
 
 // Allocates the frame read buffer and read-ahead ring as one block; when that
@@ -212,7 +195,7 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
     available = size > 0 && static_cast<uint64_t>(size) > reader.base_offset ? size - reader.base_offset : 0;
     got = DirectRead(&reader, 0, header_bytes, kHeaderSize);
   }
-  auto damaged = [&](const char* problem) { return DamagedText(source, in_memory, problem); };
+  auto damaged = [&](const char* problem) { return DamagedFileText(in_memory ? nullptr : source.path, problem); };
   if (got < 4 || !MovieRevision(LoadWord(header_bytes))) return Fail(&reader, reader_open, nullptr, kErrorNotDova);
   if (got < kHeaderSize)
     return Fail(&reader, reader_open, nullptr, damaged("the file ends inside its header").c_str());
