@@ -16,6 +16,10 @@
 #include "enc/y4m_reader.h"
 #include "support/movie_fixture.h"
 
+// libsndfile leaks the Vorbis state of an Ogg file it fails to open (its own
+// failure path hands no handle back); the cut-short Ogg case meets it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
 namespace dova {
 namespace {
 
