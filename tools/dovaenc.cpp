@@ -8,6 +8,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/cpu_options.h"
 #include "core/container.h"
@@ -237,6 +238,9 @@ int main(int argc, char** argv) {
   } else if (dova::IsPngPattern(input)) {
     kind = kPng;
     if (!png.Open(input, settings.alpha)) return Fail(png.error());
+    for (uint32_t n = png.first_number(); access(png.PathOf(n).c_str(), F_OK) == 0; ++n)
+      if (SameFile(png.PathOf(n), output))
+        return Fail("the output " + output + " is one of the input pictures; choose another name");
     width = png.width();
     height = png.height();
   } else {

@@ -37,7 +37,7 @@ bool PngSequenceReader::Open(const std::string& pattern, bool keep_alpha) {
   width_ = height_ = 0;
   first_loaded_ = false;
   FILE* f = std::fopen(PathOf(0).c_str(), "rb");
-  next_ = f ? 0 : 1;
+  first_ = next_ = f ? 0 : 1;
   if (f) std::fclose(f);
   if (!Load(PathOf(next_))) return false;
   first_loaded_ = true;

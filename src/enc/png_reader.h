@@ -18,17 +18,20 @@ class PngSequenceReader {
   // (error() is empty at a clean end). Every picture must have the size of the first.
   bool ReadFrame(Picture& out);
 
+  // The file of picture number n, and the number of the sequence's first picture.
+  std::string PathOf(uint32_t number) const;
+  uint32_t first_number() const { return first_; }
+
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
   const std::string& error() const { return error_; }
 
  private:
-  std::string PathOf(uint32_t number) const;
   bool Load(const std::string& path);
 
   std::string pattern_;
   bool keep_alpha_ = false;
-  uint32_t next_ = 0;
+  uint32_t first_ = 0, next_ = 0;
   uint32_t width_ = 0, height_ = 0;
   bool first_loaded_ = false;
   std::vector<uint8_t> rgba_;

@@ -109,6 +109,14 @@ TEST_F(Hostile, TheEncoderNeverWritesOverItsInputs) {
   EXPECT_EQ(sound.status, 1);
   EXPECT_NE(sound.err.find("is the sound file"), std::string::npos) << sound.err;
   EXPECT_EQ(Contents(wav), before);
+  // A picture of a PNG sequence.
+  const std::string png = dir_ + "/001.png";
+  ASSERT_EQ(RunShell("convert -size 8x8 xc:red " + dir_ + "/000.png && cp " + dir_ + "/000.png " + png).status, 0);
+  const std::string picture = Contents(png);
+  Result sequence = RunShell(Enc(dir_ + "/%03d.png " + png));
+  EXPECT_EQ(sequence.status, 1);
+  EXPECT_NE(sequence.err.find("is one of the input pictures"), std::string::npos) << sequence.err;
+  EXPECT_EQ(Contents(png), picture);
 }
 
 TEST_F(Hostile, AFailedWriteLeavesNoMovieBehind) {
