@@ -8,7 +8,6 @@
 #endif
 
 #include "enc/bit_log.h"
-#include "enc/block_sad.h"
 #include "enc/coefficient_bits.h"
 #include "enc/coefficient_writer.h"
 #include "enc/forward_transform.h"
@@ -33,10 +32,6 @@ void RateModel::From(const SymbolCosts& c, bool old_revision) {
     colour[v] = c.length[kCoderHighNibble + (raw >> 4)][raw >> 4] + c.length[kCoderColours][raw & 15];
     pattern[v] = c.length[kCoderPatterns][v & 15] + c.length[kCoderPatterns][v >> 4];
   }
-}
-
-uint32_t BlockTarget::Sse(const uint8_t recon[64]) const {
-  return scaled ? ScaledSse(samples, recon) : BlockSse(samples, recon);
 }
 
 namespace {
@@ -77,7 +72,7 @@ void TryFill(const CandidateContext& ctx, const uint8_t in[64], const BlockTarge
   out.type = kTypeFill;
   out.colour[0] = colour;
   std::memset(out.recon, colour, 64);
-  Score(ctx, out, t.Sse(out.recon), ctx.rate->colour[colour]);
+  Score(ctx, out, ctx.Sse(t, out.recon), ctx.rate->colour[colour]);
 }
 
 void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
@@ -154,7 +149,7 @@ void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTa
     bits += ctx.rate->pattern[b];
   }
 #endif
-  Score(ctx, out, t.Sse(out.recon), bits);
+  Score(ctx, out, ctx.Sse(t, out.recon), bits);
 }
 
 void TryRaw(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
@@ -165,7 +160,7 @@ void TryRaw(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
     out.recon[i] = out.values[i];
     bits += ctx.rate->colour[out.values[i]];
   }
-  Score(ctx, out, t.Sse(out.recon), bits);
+  Score(ctx, out, ctx.Sse(t, out.recon), bits);
 }
 
 float SegmentRun(const CandidateContext& ctx, const uint8_t v[64], float limit, BlockChoice& c) {
@@ -211,7 +206,7 @@ bool TryRun(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget
   // The reconstruction is the same for every scan order, so only the bits
   // decide; a scan whose bits would bring the cost to `against` cannot win.
   out.type = kTypeRun;
-  const uint32_t sse = t.Sse(colours);
+  const uint32_t sse = ctx.Sse(t, colours);
   const float type_bits = ctx.TypeBits(out);
   float best_bits = 1e30f;
   if (against < 1e300) {
@@ -325,7 +320,7 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   out.cost = 1e300;
   if (!t.scaled && TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
   Reconstruct(raster, GetQuantTables().intra[q], nullptr, out.recon);
-  Score(ctx, out, t.Sse(out.recon), bits);
+  Score(ctx, out, ctx.Sse(t, out.recon), bits);
 }
 
 void TryMotion(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
@@ -335,7 +330,7 @@ void TryMotion(const CandidateContext& ctx, const uint8_t src[64], const uint8_t
   out.my = static_cast<int8_t>(my);
   std::memcpy(out.recon, pred, 64);
   BlockTarget t{src, false};
-  Score(ctx, out, t.Sse(pred), ctx.rate->Motion(mx, my));
+  Score(ctx, out, ctx.Sse(t, pred), ctx.rate->Motion(mx, my));
 }
 
 void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my, int q,
@@ -357,7 +352,7 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   if (TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
   Reconstruct(raster, GetQuantTables().inter[q], pred, out.recon);
   BlockTarget t{src, false};
-  Score(ctx, out, t.Sse(out.recon), bits);
+  Score(ctx, out, ctx.Sse(t, out.recon), bits);
 }
 
 void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
@@ -398,7 +393,7 @@ void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_
   out.type = kTypeResidue;
   out.cost = 1e300;
   if (nonzero == 0) return;
-  uint32_t sse = BlockSse(src, out.recon);
+  uint32_t sse = ctx.distance->block_sse(src, out.recon);
   // Limit and width fields, and per value at least its sign and one flag of
   // its own: a bound that spares the exact count where it cannot win.
   float motion_bits = ctx.rate->Motion(mx, my);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "enc/block_choice.h"
+#include "enc/distance_kernels.h"
 #include "enc/plane_values.h"
 
 namespace dova {
@@ -23,11 +24,11 @@ struct RateModel {
 struct BlockTarget {
   const uint8_t* samples;  // 64 or 256, stride 8 or 16
   bool scaled;
-  uint32_t Sse(const uint8_t recon[64]) const;
 };
 
 struct CandidateContext {
   const RateModel* rate;
+  const DistanceKernels* distance;
   float lambda;
   bool old_revision;
   int16_t last_intra_dc;
@@ -37,6 +38,10 @@ struct CandidateContext {
   // Bits of the block's type entries: the plain type (cheap when it continues
   // previous_type), or for scaled areas the two type entries plus the sub-type.
   float TypeBits(const BlockChoice& c) const;
+  // Squared error of a candidate's reconstruction against the target.
+  uint32_t Sse(const BlockTarget& t, const uint8_t recon[64]) const {
+    return t.scaled ? distance->scaled_sse(t.samples, recon) : distance->block_sse(t.samples, recon);
+  }
   uint8_t Colour(int v) const {
     v = v < 0 ? 0 : v > 255 ? 255 : v;
     return static_cast<uint8_t>(old_revision && v == 0 ? 1 : v);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/cpu.h"
-#include "enc/block_sad.h"
 
 namespace dova {
 namespace {
@@ -39,6 +38,7 @@ void QuadSums(const uint8_t* plane, uint32_t stride, uint32_t width, uint32_t he
 void MotionSearch::Prepare(const PlaneJob& job, const RateModel& rate) {
   job_ = &job;
   kernels_ = &MotionKernelsFor(CpuFlags());
+  distance_ = &DistanceKernelsFor(CpuFlags());
   const float weight = std::sqrt(job.lambda) * 0.7f;
   for (int my = -15; my <= 15; ++my)
     for (int mx = -15; mx <= 15; ++mx)
@@ -79,7 +79,7 @@ void MotionSearch::Search(int x, int y, const uint8_t src[64], int& best_x, int&
     uint32_t penalty = vector_penalty_[my + 15][mx + 15];
     if (penalty >= best) return;
     const uint8_t* ref = job_->reference + size_t(y + my) * job_->stride + (x + mx);
-    uint32_t cost = BlockSad(src, ref, job_->stride) + penalty;
+    uint32_t cost = distance_->block_sad(src, ref, job_->stride) + penalty;
     if (cost < best) {
       best = cost;
       best_x = mx;
@@ -126,9 +126,7 @@ void MotionSearch::Search(int x, int y, const uint8_t src[64], int& best_x, int&
     if (seen == search_stamp_) return;
     seen = search_stamp_;
     const uint8_t* ref = job_->reference + size_t(y + my) * job_->stride + (x + mx);
-    uint32_t cost = vector_penalty_[my + 15][mx + 15] + RowsSad<4>(src, ref, job_->stride);
-    if (cost >= best) return;
-    cost += RowsSad<4>(src + 32, ref + 4 * size_t(job_->stride), job_->stride);
+    const uint32_t cost = distance_->sad_within(src, ref, job_->stride, vector_penalty_[my + 15][mx + 15], best);
     if (cost < best) {
       best = cost;
       best_x = mx;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "enc/block_candidates.h"
+#include "enc/distance_kernels.h"
 #include "enc/motion_kernels.h"
 #include "enc/plane_job.h"
 
@@ -27,6 +28,7 @@ class MotionSearch {
  private:
   const PlaneJob* job_ = nullptr;
   const MotionKernels* kernels_ = nullptr;
+  const DistanceKernels* distance_ = nullptr;
   uint32_t searched_[31][31] = {};          // the stamp of the search that priced each vector
   uint32_t vector_penalty_[31][31] = {};    // the price of each vector's bits
   uint16_t vector_penalty16_[31][40] = {};  // the same capped at 16 bits, rows padded for 8-lane reads

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "enc/block_sad.h"
+#include "base/cpu.h"
 #include "enc/coefficient_writer.h"
 #include "video/scan_orders.h"
 
@@ -45,7 +45,7 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     best.type = kTypeCopy;
     best.scaled = false;
     std::memcpy(best.recon, pred, 64);
-    Score(ctx_, best, target.Sse(pred), 0);
+    Score(ctx_, best, ctx_.Sse(target, pred), 0);
     if (best.sse <= 4) return;
   }
   BlockChoice trial;
@@ -70,7 +70,7 @@ void PlaneEncoder::DecideBlock(int x, int y, BlockChoice& best) {
     // A spatial residue pays only where few samples are off.
     int level = 0;
     while (level < 5 && (2 << level) * (2 << level) < lambda) ++level;
-    uint32_t off = CountFar(src, pred, 1u << level);
+    uint32_t off = ctx_.distance->count_far(src, pred, 1u << level);
     if (off <= 6 && best.sse > lambda * 10) {
       TryResidue(ctx_, src, pred, mx, my, level, best.cost, trial);
       keep(trial);
@@ -121,7 +121,7 @@ bool PlaneEncoder::DecideScaled(int x, int y, double against, BlockChoice& best)
       const uint8_t* p = full + r * 32 + c * 2;
       half[r * 8 + c] = static_cast<uint8_t>((p[0] + p[1] + p[16] + p[17] + 2) >> 2);
     }
-  if (ScaledSse(full, half) >= against) return false;
+  if (ctx_.distance->scaled_sse(full, half) >= against) return false;
   BlockTarget target{full, true};
   BlockChoice trial;
   trial.scaled = true;
@@ -371,6 +371,7 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
   rate_.From(costs, job.old_revision);
   motion_.Prepare(job_, rate_);
   ctx_.rate = &rate_;
+  ctx_.distance = &DistanceKernelsFor(CpuFlags());
   ctx_.lambda = job.lambda;
   ctx_.most_trims = job.fast ? 2 : 8;
   ctx_.old_revision = job.old_revision;

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "enc/block_sad.h"
+#include "base/cpu.h"
 #include "enc/container_writer.h"
+#include "enc/distance_kernels.h"
 
 namespace dova {
 namespace {
@@ -51,8 +52,9 @@ void Pad(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* dst, uint32_t pw, 
 }
 
 double PlaneSse(const uint8_t* a, uint32_t a_stride, const uint8_t* b, uint32_t b_stride, uint32_t w, uint32_t h) {
+  const DistanceKernels& k = DistanceKernelsFor(CpuFlags());
   uint64_t sse = 0;
-  for (uint32_t y = 0; y < h; ++y) sse += RowSse(a + size_t{y} * a_stride, b + size_t{y} * b_stride, w);
+  for (uint32_t y = 0; y < h; ++y) sse += k.row_sse(a + size_t{y} * a_stride, b + size_t{y} * b_stride, w);
   return static_cast<double>(sse);
 }
 
