@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t width = 1 + data[0] % 64;
   uint32_t height = 1 + data[1] % 64;
   uint8_t choice = data[2];
-  uint32_t flags = (choice & 1 ? kVideoOldRevision : 0) | (choice & 2 ? kVideoGrayscale : 0) |
-                   (choice & 4 ? kVideoAlphaSection : 0);
-  uint32_t video_flags = choice & 8 ? kVideoAlphaSection : 0;
+  uint32_t flags = (choice & 1 ? kOldBitstream : 0) | (choice & 2 ? kGrayscaleFlag : 0) |
+                   (choice & 4 ? kAlphaPlane : 0);
+  uint32_t video_flags = choice & 8 ? kAlphaPlane : 0;
   bool key_frame = (choice & 16) != 0;
   bool one_buffer = (choice & 32) != 0;
   SetCpuMask(choice & 64 ? 0 : ~0u);

@@ -373,13 +373,13 @@ int main(int argc, char** argv) {
   for (size_t t = 0; t < tracks.size(); ++t)
     std::printf("sound track %u: %u Hz, %u channel(s), %.1f kbit/s\n", tracks[t].description.id,
                 clips[t].sample_rate, clips[t].channels, tracks[t].bitstream_bytes * 8.0 * fps_rate / s.frames / 1000.0);
-  static const char* kNames[10] = {"copy", "scaled", "motion", "run", "residue", "intra", "fill", "inter", "pattern", "raw"};
   uint64_t total = 0;
   for (uint64_t c : s.planes.blocks) total += c;
   std::printf("blocks:");
   for (int t = 0; t < 16; ++t)
     if (s.planes.blocks[t])
-      std::printf(" %s %.1f%%", t < 10 ? kNames[t] : "keep", 100.0 * s.planes.blocks[t] / total);
+      std::printf(" %s %.1f%%", t < dova::kBlockTypeCount ? dova::kBlockTypeNames[t] : "keep",
+                  100.0 * s.planes.blocks[t] / total);
   std::printf("\nencoding: %.1f frames per second (encoder alone %.1f)\n", s.frames / seconds,
               s.frames / encode_seconds);
   return 0;

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "format/flags.h"
+
 namespace dova {
 
 // Edge frequencies (Hz) of the 25 critical bands.
@@ -14,13 +16,6 @@ inline constexpr uint32_t kMaxBands = 25;
 
 // Run lengths in units of 8 coefficients, indexed by the 4-bit run code.
 inline constexpr uint32_t kAudioRunLengths[16] = {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32, 64};
-
-// Bit 28 of a track format: DCT variant (unless bit 31); bit 29 stereo;
-// bit 30 16-bit output; bit 31 DFT variant.
-inline constexpr uint32_t kTrackDct = 0x10000000u;
-inline constexpr uint32_t kTrackStereo = 0x20000000u;
-inline constexpr uint32_t kTrackSixteenBit = 0x40000000u;
-inline constexpr uint32_t kTrackDft = 0x80000000u;
 
 // Largest transform size (44.1 kHz stereo, DFT variant) and block length.
 inline constexpr uint32_t kMaxTransformSize = 4096;

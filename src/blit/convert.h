@@ -4,24 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/flags.h"
+
 namespace dova {
-
-// Conversion flag bits.
-constexpr uint32_t kFormatMask = 0xF;
-constexpr uint32_t kChromaSwapFlag = 0x10000;
-constexpr uint32_t kGrayscaleFlag = 0x20000;
-constexpr uint32_t kNoMmxFlag = 0x40000;  // the plain path, as on a processor without vector units
-constexpr int kScaleModeShift = 28;
-constexpr uint32_t kScaleModeMask = 0x70000000;
-constexpr uint32_t kFullCopyFlag = 0x80000000;
-
-// Destination format codes (the low four flag bits).
-enum FormatCode {
-  kFormatNone = 0, kFormatBgr24 = 1, kFormatRgb24 = 2, kFormatXrgb32 = 3, kFormatXbgr32 = 4,
-  kFormatArgb32 = 5, kFormatAbgr32 = 6, kFormat4444 = 7, kFormat5551 = 8, kFormat555 = 9,
-  kFormat565 = 10, kFormat16Blue6 = 11, kFormat16Red4 = 12, kFormatYuy2 = 13, kFormatUyvy = 14,
-  kFormatYv12 = 15
-};
 
 // The picture: the Y plane (plane_width bytes per row, plane_height rows),
 // then the V (red-difference) plane, then the U plane, each plane_width / 2

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "format/flags.h"
+
 namespace dova {
 
 const char kErrorOpeningFile[] = "Error opening file.";
@@ -25,24 +27,15 @@ std::string DamagedFileText(const char* name, const char* problem) {
   return text + ".";
 }
 
-MovieHeader ParseHeader(const uint8_t* b) {
-  MovieHeader h;
-  uint32_t* fields[] = {&h.signature, &h.size_minus_8, &h.frame_count, &h.largest_frame_size,
-                        &h.last_index_entry, &h.width, &h.height, &h.rate_numerator,
-                        &h.rate_denominator, &h.video_flags, &h.audio_track_count};
-  for (int i = 0; i < 11; ++i) *fields[i] = LoadWord(b + 4 * i);
-  return h;
-}
-
 char MovieRevision(uint32_t signature) {
-  if ((signature & 0xFFFFFF) != ('D' | 'O' << 8 | 'V' << 16)) return 0;
+  if ((signature & 0xFFFFFF) != (MovieSignature(0) & 0xFFFFFF)) return 0;
   char r = static_cast<char>(signature >> 24);
   return r >= 'f' && r <= 'i' ? r : 0;
 }
 
 uint32_t RevisionFlags(char revision) {
-  if (revision == 'f' || revision == 'g') return 0x00008000 | 0x00010000;
-  if (revision == 'h') return 0x00008000;
+  if (revision == 'f' || revision == 'g') return kOldBitstream | kChromaSwapFlag;
+  if (revision == 'h') return kOldBitstream;
   return 0;
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace dova {
+#include "format/container_layout.h"
 
-constexpr uint32_t kHeaderSize = 44;
+namespace dova {
 
 // Largest coded width or height of a movie: a tiny damaged file must not make
 // the open allocate gigabytes of frame buffers. Writers refuse what readers refuse.
@@ -25,19 +25,6 @@ constexpr uint32_t kMaxAudioTracks = 256;
 // data is not counted: the file bounds it.
 constexpr uint64_t kMaxMovieMemory = uint64_t{1} << 30;
 
-struct MovieHeader {
-  uint32_t signature;
-  uint32_t size_minus_8;
-  uint32_t frame_count;
-  uint32_t largest_frame_size;
-  uint32_t last_index_entry;
-  uint32_t width;
-  uint32_t height;
-  uint32_t rate_numerator;
-  uint32_t rate_denominator;
-  uint32_t video_flags;
-  uint32_t audio_track_count;
-};
 
 // Error texts of the open.
 extern const char kErrorOpeningFile[];
@@ -46,17 +33,10 @@ extern const char kErrorNoFrames[];
 extern const char kErrorOutOfMemory[];
 extern const char kErrorDamaged[];
 
-inline uint32_t LoadWord(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 // "The file is damaged." with the file's name (null: none) and what is wrong
 // ("Name: the problem."), the name shortened from its start so the whole
 // fits the 255 characters of the error text.
 std::string DamagedFileText(const char* name, const char* problem);
-
-// Parses the 44 header bytes.
-MovieHeader ParseHeader(const uint8_t* bytes);
 
 // The revision letter when the signature is "DOV" with an accepted
 // revision ('f' to 'i'), else 0.

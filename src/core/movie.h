@@ -3,34 +3,10 @@
 #include <cstdint>
 
 #include "core/service_thread.h"
+#include "format/flags.h"
 #include "io/movie_reader.h"
 
 namespace dova {
-
-// Request and state flags of a movie.
-enum MovieFlags : uint32_t {
-  kUseFrameRate = 0x00001000,
-  kPreload = 0x00002000,
-  kKeepTrackRequest = 0x00004000,
-  kOldBitstream = 0x00008000,
-  kChromaSwap = 0x00010000,
-  kGrayscale = 0x00020000,
-  kNoVectorCode = 0x00040000,
-  kNeverSkip = 0x00080000,
-  kDecodeAlpha = 0x00100000,
-  kNoReadAheadFill = 0x00200000,
-  kUseSimulatedSpeed = 0x00400000,
-  kSourceFileHandle = 0x00800000,
-  kUseReadAhead = 0x01000000,
-  kSourceMemoryImage = 0x04000000,
-  kNoBackgroundReading = 0x08000000,
-  kScalingModeMask = 0x70000000,
-};
-constexpr int kScalingModeShift = 28;
-
-// Header bits of video_flags the core reads.
-constexpr uint32_t kHeaderGrayscale = 0x00020000;
-constexpr uint32_t kHeaderHasAlpha = 0x00100000;
 
 struct AudioTrack;
 struct Converter;

@@ -108,8 +108,8 @@ void OpenTracks(Movie* m) {
                       (static_cast<double>(m->file_rate_numerator) * m->rate_denominator);
       rate = static_cast<uint32_t>(scaled + 0.5);
     }
-    uint32_t bits = (format & 0x40000000u) ? 16 : 8;
-    uint32_t channels = (format & 0x20000000u) ? 2 : 1;
+    uint32_t bits = (format & kTrackSixteenBit) ? 16 : 8;
+    uint32_t channels = (format & kTrackStereo) ? 2 : 1;
     if (!open(track, rate, bits, channels, m->flags, m)) continue;
     TrackRingSetup setup;
     setup.track_max_decoded = m->track_max_decoded[t];
@@ -211,15 +211,15 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
   uint32_t plane_width = 2 * chroma_width, plane_height = 2 * chroma_height;
   uint32_t map_columns = plane_width / 16;
   uint32_t map_size = map_columns * (plane_height / 16);
-  uint32_t flags = (request | (h.video_flags & kHeaderGrayscale)) & ~kScalingModeMask;
-  if (!(h.video_flags & kHeaderHasAlpha)) flags &= ~kDecodeAlpha;
-  uint32_t mode = (request & kScalingModeMask) >> kScalingModeShift;
+  uint32_t flags = (request | (h.video_flags & kGrayscaleFlag)) & ~kScaleModeMask;
+  if (!(h.video_flags & kAlphaPlane)) flags &= ~kAlphaPlane;
+  uint32_t mode = (request & kScaleModeMask) >> kScaleModeShift;
   if (mode == 7)
     mode = 0;
   else if (mode == 0)
-    mode = (h.video_flags & kScalingModeMask) >> kScalingModeShift;
+    mode = (h.video_flags & kScaleModeMask) >> kScaleModeShift;
   if (mode > 6) mode = 0;
-  flags |= mode << kScalingModeShift;
+  flags |= mode << kScaleModeShift;
   flags |= RevisionFlags(MovieRevision(h.signature));
   uint32_t rate_numerator = h.rate_numerator, rate_denominator = h.rate_denominator;
   if ((request & kUseFrameRate) && g_preset_rate_numerator != kUnset) {
@@ -341,7 +341,7 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
   // Frame buffers: one or two Y+U+V buffers, with alpha planes when decoded.
   uint64_t yuv_bytes = uint64_t{plane_width} * plane_height + 2 * uint64_t{chroma_width} * chroma_height;
   uint64_t alpha_bytes = uint64_t{plane_width} * plane_height;
-  bool alpha = (flags & kDecodeAlpha) != 0;
+  bool alpha = (flags & kAlphaPlane) != 0;
   BlockLayout frames;
   frames.Add(&m->frame_buffers[0], yuv_bytes);
   if (alpha) frames.Add(&m->alpha_buffers[0], alpha_bytes);

@@ -43,7 +43,7 @@ int ConvertRectToSurface(Movie* m, uint8_t* dst, ptrdiff_t pitch, uint32_t dst_h
   // Only the changed blocks, unless a copy of everything is asked for or every
   // block changed.
   bool some_unchanged = std::memchr(m->change_map, 0, m->map_size) != nullptr;
-  const uint8_t* map = !(effective & kForceFullCopy) && some_unchanged ? m->change_map : nullptr;
+  const uint8_t* map = !(effective & kFullCopyFlag) && some_unchanged ? m->change_map : nullptr;
   if ((effective & kFormatMask) != kFormatNone) {
     ConvertSource source;
     source.planes = m->frame_buffers[m->buffer_index];

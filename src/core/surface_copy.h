@@ -8,11 +8,6 @@
 
 namespace dova {
 
-// Surface flags the display buffer ORs into the copy flags.
-constexpr uint32_t kShownDirectly = 0x04000000;     // what is written is already visible
-constexpr uint32_t kScalingRequested = 0x08000000;  // the surface is shown scaled
-constexpr uint32_t kForceFullCopy = 0x80000000;
-
 // Converts the display-coordinate rectangle (x, y, w, h) of the newest picture
 // into the surface at (dst_x, dst_y). pitch is signed (negative: stored bottom
 // up, dst points at the start of the buffer). Returns 1 when the copy was

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "format/flags.h"
 #include "platform/dib.h"
 #include "platform/surfaces.h"
 #include "platform/window.h"
@@ -39,12 +40,9 @@ constexpr uint32_t kShrinkWholeX = 0x20000000, kShrinkAnyX = 0x30000000;
 constexpr uint32_t kStretchWholeY = 0x08000000, kStretchAnyY = 0x0C000000;
 constexpr uint32_t kShrinkWholeY = 0x02000000, kShrinkAnyY = 0x03000000;
 
-// Surface flags: the low bits are the destination format code; the word is
+// Surface flags (format/flags.h): the low bits are the destination format
+// code, with kShownDirectly, kScalingRequested and kNeedsRefresh; the word is
 // ORed into the copy's conversion flags (the same bits the copy reads).
-constexpr uint32_t kSurfaceFormatMask = 0xF;
-constexpr uint32_t kSurfaceShownDirectly = 0x04000000;     // visible without presenting
-constexpr uint32_t kSurfaceScalingRequested = 0x08000000;  // the open asked for scaling
-constexpr uint32_t kNeedsRefresh = 0x80000000;             // convert the next frame in full
 
 struct DisplayRect {
   int32_t x, y, width, height;

@@ -30,7 +30,7 @@ SurfaceRect ToSurface(const DisplayRect& r) { return {r.x, r.y, r.width, r.heigh
 }  // namespace
 
 void FillBlack(DisplayBuffer* b) {
-  int32_t code = static_cast<int32_t>(b->surface_flags & kSurfaceFormatMask);
+  int32_t code = static_cast<int32_t>(b->surface_flags & kFormatMask);
   uint8_t* row = b->bits;
   switch (code) {
     case 0: return;
@@ -45,7 +45,7 @@ void FillBlack(DisplayBuffer* b) {
       return;
     }
     default: {
-      uint32_t bytes = code == 1 || code == 2 ? 3 : code <= 6 ? 4 : 2;
+      uint32_t bytes = BytesPerPixelOfFormat(code);
       for (uint32_t y = 0; y < b->height; ++y)
         std::memset(row + static_cast<ptrdiff_t>(y) * b->pitch, 0, b->width * bytes);
     }

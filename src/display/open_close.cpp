@@ -44,7 +44,7 @@ bool TryPrimary(OpenState& o, DisplayBuffer& b) {
   // ever painted over by it, so the pointer is never hidden while locked.
   b.surface = s;
   b.primary = true;
-  b.surface_flags = static_cast<uint32_t>(code) | kSurfaceShownDirectly;
+  b.surface_flags = static_cast<uint32_t>(code) | kShownDirectly;
   return true;
 }
 
@@ -79,7 +79,7 @@ bool TryDib(OpenState& o, DisplayBuffer& b) {
   b.dib_row_bytes = row_bytes;
   b.dib_width = dib_width;
   b.capabilities = 0xFF000000;
-  b.surface_flags = static_cast<uint32_t>(code) | (o.caps ? kSurfaceScalingRequested : 0);
+  b.surface_flags = static_cast<uint32_t>(code) | (o.caps ? kScalingRequested : 0);
   return true;
 }
 
@@ -127,8 +127,8 @@ bool TryDeviceSurface(OpenState& o, DisplayBuffer& b, int32_t style) {
   b.is_offscreen = !overlay;
   b.capabilities = overlay ? d.overlay_caps : d.blit_caps;
   b.surface_flags = static_cast<uint32_t>(code);
-  if (overlay) b.surface_flags |= kSurfaceShownDirectly;
-  if (!overlay && o.caps) b.surface_flags |= kSurfaceScalingRequested;
+  if (overlay) b.surface_flags |= kShownDirectly;
+  if (!overlay && o.caps) b.surface_flags |= kScalingRequested;
   return true;
 }
 

@@ -3,21 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "format/block_types.h"
+
 namespace dova {
 
-enum BlockType : uint8_t {
-  kTypeCopy = 0,
-  kTypeScaled = 1,
-  kTypeMotion = 2,
-  kTypeRun = 3,
-  kTypeResidue = 4,
-  kTypeIntra = 5,
-  kTypeFill = 6,
-  kTypeInter = 7,
-  kTypePattern = 8,
-  kTypeRaw = 9,
-  kTypeKeepFirst = 10,  // 10 to 15: the target keeps its samples
-};
 
 struct BlockChoice {
   uint8_t type = kTypeCopy;  // for scaled areas: the sub-type

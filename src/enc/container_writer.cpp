@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/container_layout.h"
+
 namespace dova {
 
 ContainerWriter::ContainerWriter(char revision, uint32_t width, uint32_t height, uint32_t rate_numerator,
@@ -48,29 +50,17 @@ std::vector<uint8_t> ContainerWriter::Finish() const {
   std::vector<uint8_t> out;
   uint32_t count = frame_count();
   uint32_t track_count = static_cast<uint32_t>(tracks_.size());
-  uint32_t first = 44 + 12 * track_count + 4 * (count + 1);
+  uint32_t first = FrameIndexOffset(track_count) + 4 * (count + 1);
   uint32_t end = first + static_cast<uint32_t>(frames_.size());
   out.reserve(end);
-  out.push_back('D');
-  out.push_back('O');
-  out.push_back('V');
-  out.push_back(static_cast<uint8_t>(revision_));
-  PutWord(out, end - 8);
-  PutWord(out, count);
-  PutWord(out, largest_frame_);
-  PutWord(out, count);  // last_index_entry
-  PutWord(out, width_);
-  PutWord(out, height_);
-  PutWord(out, rate_numerator_);
-  PutWord(out, rate_denominator_);
-  PutWord(out, video_flags_);
-  PutWord(out, track_count);
+  AppendHeader(out, MovieHeader{MovieSignature(revision_), end - 8, count, largest_frame_, count, width_, height_,
+                                rate_numerator_, rate_denominator_, video_flags_, track_count});
   for (uint32_t v : track_max_decoded_) PutWord(out, v);
   for (const TrackDescription& t : tracks_) PutWord(out, t.format);
   for (const TrackDescription& t : tracks_) PutWord(out, t.id);
   uint32_t offset = first;
   for (uint32_t i = 0; i < count; ++i) {
-    PutWord(out, offset | (key_frames_[i] ? 1u : 0u));
+    PutWord(out, offset | (key_frames_[i] ? kKeyFrameBit : 0u));
     offset += frame_sizes_[i];
   }
   PutWord(out, offset);

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "format/bytes.h"
+
 namespace dova {
 
 struct TrackDescription {
-  uint32_t format = 0;  // sample rate in bits 0-15, 0x20000000 stereo, 0x40000000 16-bit, coding bits 31/28
+  uint32_t format = 0;  // a track format (format/flags.h)
   uint32_t id = 0;
 };
 
@@ -52,13 +54,5 @@ class ContainerWriter {
   std::vector<bool> key_frames_;
   uint32_t largest_frame_ = 0;
 };
-
-// Little-endian word access for container bytes.
-inline void PutWord(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-inline void SetWord(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 }  // namespace dova

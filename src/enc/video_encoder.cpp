@@ -7,6 +7,7 @@
 #include "base/cpu.h"
 #include "enc/container_writer.h"
 #include "enc/distance_kernels.h"
+#include "format/flags.h"
 
 namespace dova {
 namespace {
@@ -110,7 +111,8 @@ bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_
 }
 
 uint32_t VideoEncoder::video_flags() const {
-  return (settings_.gray ? 0x00020000u : 0) | (settings_.alpha ? 0x00100000u : 0) | settings_.scale_mode << 28;
+  return (settings_.gray ? kGrayscaleFlag : 0) | (settings_.alpha ? kAlphaPlane : 0) |
+         settings_.scale_mode << kScaleModeShift;
 }
 
 void VideoEncoder::PadSource(const Picture& p) {

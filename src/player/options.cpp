@@ -88,13 +88,13 @@ void Derive(PlayerOptions* o) {
   if (o->rate_given) r |= kUseFrameRate;
   if (o->preload) r |= kPreload;
   if (o->track) r |= kKeepTrackRequest;
-  if (o->grayscale) r |= kGrayscale;
+  if (o->grayscale) r |= kGrayscaleFlag;
   if (o->never_skip) r |= kNeverSkip;
   if (o->no_readahead_fill) r |= kNoReadAheadFill;
   if (o->read_speed) r |= kUseSimulatedSpeed;
   if (o->read_ahead != -1) r |= kUseReadAhead;
   if (o->no_reading_thread) r |= kNoBackgroundReading;
-  r |= static_cast<uint32_t>(o->scaling_mode) << kScalingModeShift;
+  r |= static_cast<uint32_t>(o->scaling_mode) << kScaleModeShift;
   o->open_request = r;
 
   o->display_options = static_cast<uint32_t>(o->blit_value);

@@ -40,13 +40,13 @@ void ChooseTargetSize(Player& p, uint32_t* target_width, uint32_t* target_height
   Movie* m = p.movie;
   uint32_t bits = AxisTarget(p.o.width, m->width, p.o.screen_width, target_width);
   bits |= AxisTarget(p.o.height, m->height, p.o.screen_height, target_height) >> 4;
-  if ((m->flags & kScalingModeMask) == 0) {
+  if ((m->flags & kScaleModeMask) == 0) {
     int mode = DoublingMode(m->width, m->height, *target_width, *target_height);
     if (mode) {
       bits = 0;
       if (mode != 3) m->height *= 2;
       if (mode != 1) m->width *= 2;
-      m->flags |= static_cast<uint32_t>(mode) << kScalingModeShift;
+      m->flags |= static_cast<uint32_t>(mode) << kScaleModeShift;
     }
   }
   p.display_options = (p.o.display_options & ~kScalingRequestBits) | bits;
@@ -97,8 +97,8 @@ bool PlaceMovie(Player& p, uint32_t target_width, uint32_t target_height) {
   SetWindowClientSize(p.window, l.window_width - f.frame_width, l.window_height - f.frame_height);
   ShowWindow(p.window, true);
   p.out.set_position(b, p.video_x, p.video_y);
-  p.force_full_copy = 0x80000000u;
-  int mode = static_cast<int>((p.movie->flags & kScalingModeMask) >> kScalingModeShift);
+  p.force_full_copy = kFullCopyFlag;
+  int mode = static_cast<int>((p.movie->flags & kScaleModeMask) >> kScaleModeShift);
   // Modes that leave rows untouched show black between the rows.
   if (mode == 2 || mode == 5 || mode == 6) p.suppress_black_paint = false;
   PostUiMessage({UiMessageKind::kPaint});
@@ -173,7 +173,7 @@ void ShowEndCard(Player& p) {
   }
   p.out.set_size(p.buffer, f.width, f.height);
   p.out.set_position(p.buffer, p.video_x + offset_x, p.video_y + offset_y);
-  p.force_full_copy = 0x80000000u;
+  p.force_full_copy = kFullCopyFlag;
 }
 
 // Step 4: the movie ended; the next one, the list again, or the end card.

@@ -71,7 +71,7 @@ void HandleMessage(Player& p, const UiMessage& m) {
     case UiMessageKind::kPaint:
       if (!p.buffer) break;
       if (!p.suppress_black_paint) p.out.black_window(p.buffer);
-      p.force_full_copy = 0x80000000u;
+      p.force_full_copy = kFullCopyFlag;
       p.out.present(p.buffer, nullptr, 1);
       break;
     case UiMessageKind::kMoved:

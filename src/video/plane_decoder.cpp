@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "format/block_types.h"
+#include "format/flags.h"
 #include "video/coefficients.h"
 #include "video/inverse_transform.h"
 #include "video/scan_orders.h"
@@ -9,21 +11,6 @@
 
 namespace dova {
 namespace {
-
-enum BlockType : uint32_t {
-  kCopy = 0,
-  kScaled = 1,
-  kMotion = 2,
-  kRun = 3,
-  kResidue = 4,
-  kIntra = 5,
-  kFill = 6,
-  kInter = 7,
-  kPattern = 8,
-  kRaw = 9,
-};
-
-constexpr uint32_t kOldRevisionFlag = 0x00008000;
 
 // 8 bytes per row through a local, so source and target may overlap.
 inline void CopyRows8(uint8_t* dst, uint32_t dst_stride, const uint8_t* src, uint32_t src_stride) {
@@ -145,11 +132,11 @@ bool PlaneDecoder::DecodeScaled(uint32_t x, uint32_t y) {
   uint8_t* dst = target_ + size_t{y} * g_.stride + x;
   uint8_t block[64];
   switch (TakeByte(ps_, kScaledTypes)) {
-    case kRun:
+    case kTypeRun:
       if (!AssembleRun(block)) return false;
       PutScratch(dst, g_.stride, block, true, rows);
       break;
-    case kIntra: {
+    case kTypeIntra: {
       int16_t coefficients[64];
       const int32_t* factors;
       bool any_ac;
@@ -160,14 +147,14 @@ bool PlaneDecoder::DecodeScaled(uint32_t x, uint32_t y) {
         FillRows(dst, g_.stride, static_cast<uint8_t>(DcOnlyOutput(coefficients[0], factors[0])), 16, rows);
       break;
     }
-    case kFill:
+    case kTypeFill:
       FillRows(dst, g_.stride, static_cast<uint8_t>(TakeByte(ps_, kColours)), 16, rows);
       break;
-    case kPattern:
+    case kTypePattern:
       AssemblePattern(block);
       PutScratch(dst, g_.stride, block, true, rows);
       break;
-    case kRaw:
+    case kTypeRaw:
       AssembleRaw(block);
       PutScratch(dst, g_.stride, block, true, rows);
       break;
@@ -182,22 +169,22 @@ bool PlaneDecoder::DecodeBlock(uint32_t type, uint32_t x, uint32_t y) {
   uint8_t* dst = target_ + offset;
   uint8_t block[64];
   switch (type) {
-    case kCopy:
+    case kTypeCopy:
       if (target_ != reference_) CopyRows8(dst, g_.stride, reference_ + offset, g_.stride);
       return true;
-    case kMotion: {
+    case kTypeMotion: {
       const uint8_t* src = MotionSource(x, y);
       if (!src) break;
       CopyRows8(dst, g_.stride, src, g_.stride);
       Mark(x, y);
       return true;
     }
-    case kRun:
+    case kTypeRun:
       if (!AssembleRun(block)) return false;
       CopyRows8(dst, g_.stride, block, 8);
       Mark(x, y);
       return true;
-    case kResidue: {
+    case kTypeResidue: {
       const uint8_t* src = MotionSource(x, y);
       if (!src) break;
       CopyRows8(block, 8, src, g_.stride);
@@ -206,7 +193,7 @@ bool PlaneDecoder::DecodeBlock(uint32_t type, uint32_t x, uint32_t y) {
       Mark(x, y);
       return true;
     }
-    case kIntra: {
+    case kTypeIntra: {
       int16_t coefficients[64];
       const int32_t* factors;
       bool any_ac;
@@ -218,11 +205,11 @@ bool PlaneDecoder::DecodeBlock(uint32_t type, uint32_t x, uint32_t y) {
       Mark(x, y);
       return true;
     }
-    case kFill:
+    case kTypeFill:
       FillRows(dst, g_.stride, static_cast<uint8_t>(TakeByte(ps_, kColours)), 8, 8);
       Mark(x, y);
       return true;
-    case kInter: {
+    case kTypeInter: {
       const uint8_t* src = MotionSource(x, y);
       if (!src) break;
       CopyRows8(block, 8, src, g_.stride);
@@ -240,12 +227,12 @@ bool PlaneDecoder::DecodeBlock(uint32_t type, uint32_t x, uint32_t y) {
       Mark(x, y);
       return true;
     }
-    case kPattern:
+    case kTypePattern:
       AssemblePattern(block);
       CopyRows8(dst, g_.stride, block, 8);
       Mark(x, y);
       return true;
-    case kRaw:
+    case kTypeRaw:
       AssembleRaw(block);
       CopyRows8(dst, g_.stride, block, 8);
       Mark(x, y);
@@ -259,17 +246,17 @@ bool PlaneDecoder::DecodeBlock(uint32_t type, uint32_t x, uint32_t y) {
 
 PlaneResult PlaneDecoder::Run(const uint8_t* data, size_t size, const PlaneStorage& storage, uint32_t flags) {
   ResetBitReader(r_, data, size);
-  StartPlaneStreams(ps_, r_, storage.bytes, storage.stride, g_.width, (flags & kOldRevisionFlag) != 0);
+  StartPlaneStreams(ps_, r_, storage.bytes, storage.stride, g_.width, (flags & kOldBitstream) != 0);
   for (uint32_t y = 0; y < g_.height && ps_.status == kVideoOk; y += 8) {
     RefillStreams(ps_, r_);
     for (uint32_t x = 0; x < g_.width && ps_.status == kVideoOk;) {
       uint32_t type = TakeByte(ps_, kBlockTypes);
-      if (type == kScaled)
+      if (type == kTypeScaled)
         DecodeScaled(x, y);
       else
         DecodeBlock(type, x, y);
       if (r_.overrun && ps_.status == kVideoOk) ps_.status = kVideoDataOverrun;
-      x += type == kScaled ? 16 : 8;
+      x += type == kTypeScaled ? 16 : 8;
     }
   }
   return {ps_.status, NextWordPosition(r_)};

@@ -46,10 +46,10 @@ int DecodeVideoFrame(uint8_t* target, uint8_t* target_alpha, const uint8_t* prev
   PlaneGeometry luma{luma_width, luma_height, plane_width, plane_height};
   size_t p = 0;
 
-  if (video_flags & kVideoAlphaSection) {
+  if (video_flags & kAlphaPlane) {
     size_t body, body_size;
     if (!ReadSection(video_data, video_size, p, body, body_size)) return kVideoBadSection;
-    if ((flags & kVideoAlphaSection) && target_alpha && previous_alpha) {
+    if ((flags & kAlphaPlane) && target_alpha && previous_alpha) {
       PlaneResult alpha = DecodePlane(target_alpha, previous_alpha, luma, video_data + body, body_size, 1, map,
                                       storage, flags, quant);
       if (alpha.status != kVideoOk) return alpha.status;
@@ -58,7 +58,7 @@ int DecodeVideoFrame(uint8_t* target, uint8_t* target_alpha, const uint8_t* prev
   }
 
   size_t chroma_start;
-  if (flags & kVideoOldRevision) {
+  if (flags & kOldBitstream) {
     PlaneResult y = DecodePlane(target, previous, luma, video_data + p, video_size - p, 1, map, storage, flags, quant);
     if (y.status != kVideoOk) return y.status;
     chroma_start = p + y.end;
@@ -69,7 +69,7 @@ int DecodeVideoFrame(uint8_t* target, uint8_t* target_alpha, const uint8_t* prev
     if (y.status != kVideoOk) return y.status;
     chroma_start = body + body_size;
   }
-  if (flags & kVideoGrayscale) return kVideoOk;
+  if (flags & kGrayscaleFlag) return kVideoOk;
 
   uint32_t chroma_width = plane_width / 2, chroma_height = plane_height / 2;
   PlaneGeometry chroma{chroma_width, chroma_height, chroma_width, chroma_height};

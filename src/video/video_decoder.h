@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/flags.h"
+
 namespace dova {
 
 // Storage of the nine value streams, inside memory the movie owns: an opaque
@@ -14,18 +16,17 @@ struct VideoStreamStorage;
 
 size_t VideoStreamStorageBytes(uint32_t plane_width);
 
-// Flags that change decoding.
-inline constexpr uint32_t kVideoAlphaSection = 0x00100000;  // video_flags: sections start with alpha; flags: decode it
-inline constexpr uint32_t kVideoGrayscale = 0x00020000;     // flags: V and U are not decoded
-inline constexpr uint32_t kVideoOldRevision = 0x00008000;   // flags: no luma length word, sign-magnitude colours
-
 // Decodes one frame. target and previous are Y+V+U buffers: the Y plane
 // (stride plane_width, plane_height rows), then V, then U (stride
 // plane_width / 2, plane_height / 2 rows each). The alpha planes (plane_width
 // x plane_height) may be null when the movie has none; previous may equal
 // target (a movie of key frames only). change_map has plane_width / 16 bytes
 // per row and plane_height / 16 rows; blocks that change set their byte to 1.
-// key_frame is informational: every frame decodes the same way.
+// key_frame is informational: every frame decodes the same way. flags may
+// hold kAlphaPlane (decode the alpha section), kGrayscaleFlag (V and U are
+// not decoded) and kOldBitstream (no luma length word, sign-magnitude
+// colours); video_flags is the header's (kAlphaPlane: sections start with
+// the alpha plane).
 //
 // Returns 0 when the frame decoded cleanly, otherwise a VideoStatus: the
 // decoding stopped at the damaged plane and what was decoded before stays.

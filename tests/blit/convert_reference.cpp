@@ -16,7 +16,7 @@ int GreyRef(int y) { return y <= 16 ? 0 : (y >= 235 ? 255 : 255 * (y - 16) / 219
 
 int Code(uint32_t flags) { return static_cast<int>(flags & 15); }
 int Mode(uint32_t flags) { return static_cast<int>((flags >> 28) & 7); }
-int Bpp(int code) { return code <= 2 ? 3 : (code <= 6 ? 4 : 2); }
+int Bpp(int code) { return static_cast<int>(BytesPerPixelOfFormat(static_cast<uint32_t>(code))); }
 bool Packed(int code) { return code == 13 || code == 14; }
 
 uint32_t Pack16(int code, int b, int g, int r) {

@@ -67,7 +67,7 @@ std::vector<std::vector<uint8_t>> Play(Movie* m, const Job& job) {
 TEST(ConcurrentConversion, TwoMoviesOnTwoThreadsMatchOneAfterTheOther) {
   // Doubled height (line buffer and strategy timing) in 32-bit against a
   // 16-bit layout with the chroma order swapped.
-  const Job jobs[2] = {{SceneMovie("pan", 96, 64, 12), 3, 1u << kScalingModeShift, 4},
+  const Job jobs[2] = {{SceneMovie("pan", 96, 64, 12), 3, 1u << kScaleModeShift, 4},
                        {SceneMovie("shapes", 80, 48, 12), 10 | 0x10000, 0, 2}};
   std::vector<std::vector<uint8_t>> alone[2];
   for (int i = 0; i < 2; ++i) {

@@ -102,7 +102,7 @@ TEST(SurfaceCopy, OnlyChangedBlocksAreConvertedUnlessAFullCopyIsAsked) {
   EXPECT_EQ(surface[0], 0xDEADBEEFu);
   EXPECT_NE(surface[16], 0xDEADBEEFu);
   EXPECT_EQ(surface[16 * 64 + 16], 0xDEADBEEFu);
-  ConvertToSurface(f.m, reinterpret_cast<uint8_t*>(surface.data()), 64 * 4, 32, 0, 0, 3 | kForceFullCopy);
+  ConvertToSurface(f.m, reinterpret_cast<uint8_t*>(surface.data()), 64 * 4, 32, 0, 0, 3 | kFullCopyFlag);
   for (uint32_t px : surface) ASSERT_NE(px, 0xDEADBEEFu);
 }
 
@@ -122,7 +122,7 @@ TEST(SurfaceCopy, AnEmptyRectangleOrNullDestinationDoesNothing) {
   CopyFixture f;
   std::vector<uint32_t> surface(64 * 32, 0xDEADBEEF);
   uint8_t* dst = reinterpret_cast<uint8_t*>(surface.data());
-  EXPECT_EQ(ConvertRectToSurface(f.m, dst, 256, 32, 0, 0, 10, 10, 0, 5, 3 | kForceFullCopy), 0);
+  EXPECT_EQ(ConvertRectToSurface(f.m, dst, 256, 32, 0, 0, 10, 10, 0, 5, 3 | kFullCopyFlag), 0);
   EXPECT_EQ(ConvertRectToSurface(f.m, nullptr, 256, 32, 0, 0, 0, 0, 64, 32, 3), 0);
   EXPECT_EQ(ConvertRectToSurface(nullptr, dst, 256, 32, 0, 0, 0, 0, 64, 32, 3), 0);
   for (uint32_t px : surface) ASSERT_EQ(px, 0xDEADBEEFu);

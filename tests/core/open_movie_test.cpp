@@ -347,11 +347,11 @@ TEST(OpenMovie, AReadAheadOfNineTenthsPreloads) {
 
 TEST(OpenMovie, FrameBuffersAliasOnlyWhenEveryFrameIsAKeyFrame) {
   FixtureOptions o;
-  o.video_flags = kHeaderHasAlpha;
+  o.video_flags = kAlphaPlane;
   for (bool all_key : {true, false}) {
     o.all_key = all_key;
     auto bytes = MakeMovie(o);
-    Movie* m = OpenImage(bytes, kDecodeAlpha);
+    Movie* m = OpenImage(bytes, kAlphaPlane);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->frame_buffers[0] == m->frame_buffers[1], all_key);
     ASSERT_NE(m->alpha_buffers[0], nullptr);
@@ -372,10 +372,10 @@ TEST(OpenMovie, FlagsFromTheHeaderAndTheRequest) {
     uint32_t expect_set, expect_clear;
     uint32_t width, height;
   } cases[] = {
-      {'f', 0, 0, kOldBitstream | kChromaSwap, 0, 64, 48},
-      {'h', 0, 0, kOldBitstream, kChromaSwap, 64, 48},
-      {'i', kHeaderGrayscale, 0, kGrayscale, kOldBitstream, 64, 48},
-      {'i', 0, kDecodeAlpha, 0, kDecodeAlpha, 64, 48},  // no alpha in the file
+      {'f', 0, 0, kOldBitstream | kChromaSwapFlag, 0, 64, 48},
+      {'h', 0, 0, kOldBitstream, kChromaSwapFlag, 64, 48},
+      {'i', kGrayscaleFlag, 0, kGrayscaleFlag, kOldBitstream, 64, 48},
+      {'i', 0, kAlphaPlane, 0, kAlphaPlane, 64, 48},  // no alpha in the file
       {'i', 5u << 28, 0, 5u << 28, 0, 128, 96},           // the header's mode
       {'i', 5u << 28, 7u << 28, 0, 7u << 28, 64, 48},     // 7: no mode at all
       {'i', 5u << 28, 3u << 28, 3u << 28, 0, 128, 48},    // the request's mode wins

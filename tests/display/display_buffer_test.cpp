@@ -110,15 +110,15 @@ TEST_F(HeadlessDisplay, FormatCodesAndSurfaceFlagsOfEachStyle) {
   for (const Expect& e : expects) {
     DisplayBuffer* b = OpenDisplayBuffer(window_, 30, 20, static_cast<uint32_t>(e.style) | kStretchWholeX);
     ASSERT_NE(b, nullptr) << e.style;
-    EXPECT_EQ(b->surface_flags & kSurfaceFormatMask, e.code) << e.style;
-    EXPECT_EQ((b->surface_flags & kSurfaceShownDirectly) != 0, e.shown_directly) << e.style;
-    EXPECT_EQ((b->surface_flags & kSurfaceScalingRequested) != 0, e.scaling) << e.style;
+    EXPECT_EQ(b->surface_flags & kFormatMask, e.code) << e.style;
+    EXPECT_EQ((b->surface_flags & kShownDirectly) != 0, e.shown_directly) << e.style;
+    EXPECT_EQ((b->surface_flags & kScalingRequested) != 0, e.scaling) << e.style;
     EXPECT_TRUE(b->surface_flags & kNeedsRefresh);
     CloseDisplayBuffer(b);
   }
   DisplayBuffer* b = OpenDisplayBuffer(window_, 30, 20, kStylePrimary);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->surface_flags & ~kNeedsRefresh, 3u | kSurfaceShownDirectly);
+  EXPECT_EQ(b->surface_flags & ~kNeedsRefresh, 3u | kShownDirectly);
   EXPECT_STREQ(GetBlitStyleName(b), "DirectDraw primary surface");
   CloseDisplayBuffer(b);
 }
@@ -136,7 +136,7 @@ TEST_F(HeadlessDisplay, ScreenDepthDecidesTheRgbFormat) {
     for (int32_t style : {kStylePrimary, kStyleDibSection, kStyleRgbVideo, kStyleRgbSystem}) {
       DisplayBuffer* b = OpenDisplayBuffer(window_, 16, 16, static_cast<uint32_t>(style));
       ASSERT_NE(b, nullptr) << c.bits << " " << style;
-      EXPECT_EQ(b->surface_flags & kSurfaceFormatMask, c.code) << c.bits << " " << style;
+      EXPECT_EQ(b->surface_flags & kFormatMask, c.code) << c.bits << " " << style;
       CloseDisplayBuffer(b);
     }
   }
@@ -256,7 +256,7 @@ TEST_F(HeadlessDisplay, SharedDeviceChangesTheModeOnceAndRestoresAtTheLastClose)
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->screen_width, 640);
   EXPECT_EQ(first->screen_bits_per_pixel, 16);
-  EXPECT_EQ(first->surface_flags & kSurfaceFormatMask, 10u);
+  EXPECT_EQ(first->surface_flags & kFormatMask, 10u);
   SetHeadlessScreenModes({{1024, 768, 32}, {640, 480, 16}, {320, 240, 32}});
   RequestDisplayMode(320, 240, 32);
   DisplayBuffer* second = OpenDisplayBuffer(window_, 64, 48, kOpenFullScreen);
@@ -284,7 +284,7 @@ TEST_F(HeadlessDisplay, DibModeChangeFallsBackToTheSizeAloneAndIsUndoneOnFailure
   b = OpenDisplayBuffer(window_, 64, 48, kOpenFullScreen | kStyleDibSection);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->screen_bits_per_pixel, 24);
-  EXPECT_EQ(b->surface_flags & kSurfaceFormatMask, 1u);
+  EXPECT_EQ(b->surface_flags & kFormatMask, 1u);
   DisplayBuffer* again = OpenDisplayBuffer(window_, 64, 48, kStyleDibSection);
   ASSERT_NE(again, nullptr);
   CloseDisplayBuffer(b);

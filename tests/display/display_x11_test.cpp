@@ -72,7 +72,7 @@ class RealWindow : public ::testing::Test {
   std::vector<uint8_t> Reference(uint32_t code) {
     int bytes = code == 1 ? 3 : code == 10 ? 2 : 4;
     std::vector<uint8_t> surface(static_cast<size_t>(kWidth) * kHeight * bytes);
-    ConvertToSurface(movie_, surface.data(), kWidth * bytes, kHeight, 0, 0, code | kForceFullCopy | kNeverSkip);
+    ConvertToSurface(movie_, surface.data(), kWidth * bytes, kHeight, 0, 0, code | kFullCopyFlag | kNeverSkip);
     return test::SurfaceToRgb(surface.data(), kWidth * bytes, kWidth, kHeight, code);
   }
 
@@ -98,7 +98,7 @@ TEST_P(EachStyle, ShowsThePictureAsConverted) {
   std::vector<uint8_t> shot = test::Screenshot(0, 0, kWidth, kHeight, png);
   ASSERT_FALSE(shot.empty()) << "import could not take a screenshot";
 
-  uint32_t code = b->surface_flags & kSurfaceFormatMask;
+  uint32_t code = b->surface_flags & kFormatMask;
   bool yuv = code >= 13;
   std::vector<uint8_t> want = Reference(yuv ? (bits == 16 ? 10 : 3) : code);
   if (bits == 16) test::QuantiseRgb(want, 5, 6, 5), test::QuantiseRgb(shot, 5, 6, 5);
@@ -125,7 +125,7 @@ TEST_F(RealWindow, ScalesAndPresentsOnlyTheListedRectangles) {
     ASSERT_NE(b, nullptr) << GetDisplayError();
     ASSERT_EQ(b->displayed_width, 2u * kWidth);
     const int bits = GetScreenInfo().bits_per_pixel;
-    std::vector<uint8_t> picture = Reference(b->surface_flags & kSurfaceFormatMask);
+    std::vector<uint8_t> picture = Reference(b->surface_flags & kFormatMask);
     std::vector<uint8_t> doubled(picture.size() * 4);
     for (int y = 0; y < 2 * kHeight; ++y)
       for (int x = 0; x < 2 * kWidth; ++x)

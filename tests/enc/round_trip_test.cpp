@@ -34,8 +34,8 @@ RoundTrip EncodeAndDecode(const std::string& scene, uint32_t w, uint32_t h, uint
   std::vector<uint8_t> alpha[2] = {std::vector<uint8_t>(size_t{pw} * ph, 0), std::vector<uint8_t>(size_t{pw} * ph, 0)};
   std::vector<uint32_t> storage(VideoStreamStorageBytes(pw) / 4 + 1);
   std::vector<uint8_t> change_map(size_t{pw / 16} * (ph / 16) + 16);
-  const uint32_t flags = (settings.revision != 'i' ? kVideoOldRevision : 0) | (settings.gray ? kVideoGrayscale : 0) |
-                         (settings.alpha ? kVideoAlphaSection : 0);
+  const uint32_t flags = (settings.revision != 'i' ? kOldBitstream : 0) | (settings.gray ? kGrayscaleFlag : 0) |
+                         (settings.alpha ? kAlphaPlane : 0);
   Picture picture;
   std::vector<uint8_t> video;
   int front = 0;

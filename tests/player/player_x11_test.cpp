@@ -106,7 +106,7 @@ class PlayerWindow : public ::testing::Test {
     if (!m) return {};
     DecodeFrame(m);
     std::vector<uint8_t> surface(static_cast<size_t>(kWidth) * kHeight * 4);
-    ConvertToSurface(m, surface.data(), kWidth * 4, kHeight, 0, 0, 3 | kForceFullCopy | kNeverSkip);
+    ConvertToSurface(m, surface.data(), kWidth * 4, kHeight, 0, 0, 3 | kFullCopyFlag | kNeverSkip);
     CloseMovie(m);
     return test::SurfaceToRgb(surface.data(), kWidth * 4, kWidth, kHeight, 3);
   }

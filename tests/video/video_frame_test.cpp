@@ -116,7 +116,7 @@ TEST(VideoFrame, LumaDecodeSizeIsTheCodedSizeRoundedToEight) {
 TEST(VideoFrame, OlderRevisionHasNoLumaLengthWord) {
   FrameFixture f(32, 16);
   std::vector<uint8_t> data = UniformFrame(f, 0x11, 133, 0x33, -1, true);
-  ASSERT_EQ(f.Decode(data, kVideoOldRevision), kVideoOk);
+  ASSERT_EQ(f.Decode(data, kOldBitstream), kVideoOk);
   ExpectPlane(f.Y(), 32, 16, 32, 16, 0x11, 0xEE, "Y");
   ExpectPlane(f.V(), 16, 8, 16, 8, 133, 0xEE, "V");
   ExpectPlane(f.U(), 16, 8, 16, 8, 0x33, 0xEE, "U");
@@ -125,12 +125,12 @@ TEST(VideoFrame, OlderRevisionHasNoLumaLengthWord) {
 TEST(VideoFrame, AlphaSectionDecodedOrSteppedOver) {
   FrameFixture f(32, 16);
   std::vector<uint8_t> data = UniformFrame(f, 0x11, 0x22, 0x33, 0x99);
-  ASSERT_EQ(f.Decode(data, kVideoAlphaSection, kVideoAlphaSection), kVideoOk);
+  ASSERT_EQ(f.Decode(data, kAlphaPlane, kAlphaPlane), kVideoOk);
   ExpectPlane(f.alpha[f.index].data(), 32, 16, 32, 16, 0x99, 0xEE, "alpha");
   ExpectPlane(f.U(), 16, 8, 16, 8, 0x33, 0xEE, "U");
 
   FrameFixture g(32, 16);
-  ASSERT_EQ(g.Decode(data, 0, kVideoAlphaSection), kVideoOk);
+  ASSERT_EQ(g.Decode(data, 0, kAlphaPlane), kVideoOk);
   ExpectPlane(g.alpha[g.index].data(), 32, 16, 32, 16, 0xEE, 0xEE, "alpha not requested");
   ExpectPlane(g.Y(), 32, 16, 32, 16, 0x11, 0xEE, "Y");
   ExpectPlane(g.U(), 16, 8, 16, 8, 0x33, 0xEE, "U");
@@ -140,7 +140,7 @@ TEST(VideoFrame, GrayscaleDecodesNoChroma) {
   FrameFixture f(32, 16);
   std::vector<uint8_t> data;
   Append(data, UniformPlane(32, 16, 0x44), true);  // no chroma data at all
-  ASSERT_EQ(f.Decode(data, kVideoGrayscale), kVideoOk);
+  ASSERT_EQ(f.Decode(data, kGrayscaleFlag), kVideoOk);
   ExpectPlane(f.Y(), 32, 16, 32, 16, 0x44, 0xEE, "Y");
   ExpectPlane(f.V(), 16, 8, 16, 8, 0xEE, 0xEE, "V");
 }
@@ -185,7 +185,7 @@ TEST(VideoFrame, DamagedFramesReportAndDoNotPoisonTheNext) {
       {"empty", {}, 0, kVideoBadSection},
       {"luma length past the end", long_luma, 0, kVideoBadSection},
       {"luma length below 4", short_luma, 0, kVideoBadSection},
-      {"alpha length past the end", long_alpha, kVideoAlphaSection, kVideoBadSection},
+      {"alpha length past the end", long_alpha, kAlphaPlane, kVideoBadSection},
       {"chroma missing", std::vector<uint8_t>(good.begin(), good.begin() + 40), 0, kVideoDataOverrun},
   };
   for (const Case& c : cases) {
@@ -207,8 +207,8 @@ TEST(VideoFrame, RandomDataStaysInsideTheBuffers) {
     std::vector<uint8_t> data = good;
     for (int k = 0; k < 4; ++k) data[rng() % data.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
     if (i % 3 == 0) data.resize(rng() % data.size());
-    uint32_t flags = (i & 1 ? kVideoOldRevision : 0) | (i & 2 ? kVideoAlphaSection : 0);
-    int status = f.Decode(data, flags, i & 4 ? kVideoAlphaSection : 0);
+    uint32_t flags = (i & 1 ? kOldBitstream : 0) | (i & 2 ? kAlphaPlane : 0);
+    int status = f.Decode(data, flags, i & 4 ? kAlphaPlane : 0);
     EXPECT_TRUE(status >= kVideoOk && status <= kVideoBadGeometry) << VideoStatusText(status);
   }
 }

@@ -76,7 +76,7 @@ int RunAudio(int argc, char** argv) {
   }
   SF_INFO info{};
   info.samplerate = static_cast<int>(format & 0xFFFF);
-  info.channels = (format & 0x20000000u) ? 2 : 1;
+  info.channels = (format & kTrackStereo) ? 2 : 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* out = sf_open(args.positional[1].c_str(), SFM_WRITE, &info);
   if (!out) {

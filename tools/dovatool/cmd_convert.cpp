@@ -29,10 +29,10 @@ int ConvertAll(const Arguments& args, uint32_t format, bool full_copy, Sink sink
   uint32_t request = 0;
   if (!ConversionRequest(args, &request)) return 2;
   PresetFrameRate(0, 0);
-  Movie* m = OpenForTool(args.positional[0], request | kUseFrameRate | kNeverSkip | kDecodeAlpha);
+  Movie* m = OpenForTool(args.positional[0], request | kUseFrameRate | kNeverSkip | kAlphaPlane);
   if (!m) return 1;
   Surface s = MakeSurface(format, m->width, m->height);
-  uint32_t flags = format | kNeverSkip | (full_copy ? kForceFullCopy : 0);
+  uint32_t flags = format | kNeverSkip | (full_copy ? kFullCopyFlag : 0);
   int status = 0;
   for (uint32_t n = 1; n <= m->frame_count; ++n) {
     FrameOutcome outcome = DecodeAndCheck(m, n);

@@ -37,7 +37,7 @@ int RunFrames(int argc, char** argv) {
   if (!args.GetNumber("--first", &first) || !args.GetNumber("--count", &count)) return 2;
   if (first == 0) first = 1;
   bool alpha = args.Has("--alpha");
-  Movie* m = OpenForTool(args.positional[0], alpha ? uint32_t{kDecodeAlpha} : 0u);
+  Movie* m = OpenForTool(args.positional[0], alpha ? uint32_t{kAlphaPlane} : 0u);
   if (!m) return 1;
   if (first > m->frame_count) {
     std::fprintf(stderr, "dovatool: --first %u is past the last frame (%u)\n", first, m->frame_count);
@@ -74,12 +74,12 @@ int RunFrames(int argc, char** argv) {
       const uint8_t* second = planes + static_cast<size_t>(m->plane_width) * m->plane_height;
       const uint8_t* third = second + static_cast<size_t>(m->chroma_width) * m->chroma_height;
       // The V plane comes first, except in the revisions that store them swapped.
-      bool swapped = (m->flags & kChromaSwap) != 0;
+      bool swapped = (m->flags & kChromaSwapFlag) != 0;
       const uint8_t* u = swapped ? second : third;
       const uint8_t* v = swapped ? third : second;
       std::fputs("FRAME\n", out.get());
       WritePlane(out.get(), planes, m->plane_width, w, h);
-      if (m->flags & kGrayscale) {
+      if (m->flags & kGrayscaleFlag) {
         WriteFlat(out.get(), 128, 2 * cw * ch);
       } else {
         WritePlane(out.get(), u, m->chroma_width, cw, ch);

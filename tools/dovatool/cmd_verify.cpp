@@ -37,13 +37,13 @@ int RunVerify(int argc, char** argv) {
   if (!ParseArguments(argc, argv, {}, {"--help"}, &args)) return 2;
   if (args.Has("--help")) return std::fputs(kUsage, stdout), 0;
   if (args.positional.size() != 1) return std::fputs(kUsage, stderr), 2;
-  Movie* m = OpenForTool(args.positional[0], kDecodeAlpha);
+  Movie* m = OpenForTool(args.positional[0], kAlphaPlane);
   if (!m) return 1;
   std::vector<TrackCheck> tracks(m->audio_track_count);
   for (uint32_t t = 0; t < m->audio_track_count; ++t) {
     uint32_t f = m->track_format[t];
     if (f & 0x90000000u)
-      tracks[t].decoder = CreateAudioDecoder(f & 0xFFFF, (f & 0x20000000u) ? 2 : 1, (f & 0x80000000u) ? 0 : 1);
+      tracks[t].decoder = CreateAudioDecoder(f & kTrackRateMask, (f & kTrackStereo) ? 2 : 1, (f & kTrackDft) ? 0 : 1);
   }
   Md5 video;
   uint32_t damage = 0;
@@ -69,9 +69,9 @@ int RunVerify(int argc, char** argv) {
     const uint8_t* planes = m->frame_buffers[m->buffer_index];
     const uint8_t* second = planes + static_cast<size_t>(m->plane_width) * m->plane_height;
     const uint8_t* third = second + static_cast<size_t>(m->chroma_width) * m->chroma_height;
-    bool swapped = (m->flags & kChromaSwap) != 0;
+    bool swapped = (m->flags & kChromaSwapFlag) != 0;
     HashPlane(video, planes, m->plane_width, w, h);
-    if (!(m->flags & kGrayscale)) {
+    if (!(m->flags & kGrayscaleFlag)) {
       HashPlane(video, swapped ? second : third, m->chroma_width, cw, ch);
       HashPlane(video, swapped ? third : second, m->chroma_width, cw, ch);
     }

@@ -95,13 +95,6 @@ FrameOutcome DecodeAndCheck(Movie* m, uint32_t n) {
   return FrameOutcome::kDamaged;
 }
 
-uint32_t BytesPerPixelOf(uint32_t format) {
-  if (format == 1 || format == 2) return 3;
-  if (format >= 3 && format <= 6) return 4;
-  if (format == 15) return 1;
-  return 2;
-}
-
 Surface MakeSurface(uint32_t format, uint32_t width, uint32_t height) {
   Surface s;
   s.format = format;
@@ -112,7 +105,7 @@ Surface MakeSurface(uint32_t format, uint32_t width, uint32_t height) {
     s.pitch = (width + 1) & ~1u;
     s.bytes.assign(static_cast<size_t>(s.pitch) * height + 2 * static_cast<size_t>(s.pitch / 2) * (height / 2), 0);
   } else {
-    s.pitch = int64_t{width} * BytesPerPixelOf(format);
+    s.pitch = int64_t{width} * BytesPerPixelOfFormat(format);
     s.bytes.assign(static_cast<size_t>(s.pitch) * height, 0);
   }
   return s;
@@ -201,8 +194,8 @@ bool ConversionRequest(const Arguments& args, uint32_t* request) {
     std::fprintf(stderr, "dovatool: --scale-mode takes 0 to 7\n");
     return false;
   }
-  *request = mode << kScalingModeShift;
-  if (args.Has("--gray")) *request |= kGrayscale;
+  *request = mode << kScaleModeShift;
+  if (args.Has("--gray")) *request |= kGrayscaleFlag;
   return true;
 }
 

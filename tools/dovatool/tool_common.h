@@ -45,8 +45,6 @@ struct Surface {
   int64_t pitch = 0;
   std::vector<uint8_t> bytes;
 };
-// Bytes per pixel of a format code (YV12: 1, its luma plane).
-uint32_t BytesPerPixelOf(uint32_t format);
 Surface MakeSurface(uint32_t format, uint32_t width, uint32_t height);
 
 // The surface as 8-bit RGBA (alpha 255 where the format has none).
