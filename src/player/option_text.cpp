@@ -116,7 +116,8 @@ std::string OptionText::ApplyCancels() {
     char letter = Lower(text_[i + 2]);
     letters += letter;
     for (size_t j = FindSwitch(letter, 0); j != std::string::npos && j < i; j = FindSwitch(letter, j)) {
-      size_t end = SwitchEnd(j);
+      // An earlier switch whose argument runs on (an unclosed quote) ends at the cancel.
+      size_t end = std::min(SwitchEnd(j), i);
       Erase(j, end - j);
       i -= end - j;
     }
