@@ -258,10 +258,10 @@ void Reconstruct(const int16_t raster[64], const int32_t* factors, const uint8_t
 // shrinks to another power of two is tried again. Dense blocks stop after
 // most_trims tries (the highest positions pay most often). Returns the bits
 // of the coefficients.
-uint32_t TrimLevels(const float dct[64], const float* inverse_step, float lambda, int most_trims, int16_t raster[64],
-                    int16_t coding[64]) {
+uint32_t TrimLevels(const ForwardKernels& k, const float dct[64], const float* inverse_step, float lambda,
+                    int most_trims, int16_t raster[64], int16_t coding[64]) {
   ToCodingOrder(raster, coding);
-  CoefficientBitCount count(coding);
+  CoefficientBitCount count(coding, k);
   uint32_t bits = count.Bits();
   int trials = 0;
   for (int k = 63; k >= 1 && trials < most_trims; --k) {
@@ -309,13 +309,14 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   int16_t samples[64];
   for (int i = 0; i < 64; ++i) samples[i] = in[i];
   float dct[64];
-  ForwardDct(samples, dct);
+  ctx.forward->forward_dct(samples, dct);
   int16_t raster[64];
   const float* inverse_step = InverseSteps(false, q);
-  Quantise(dct, inverse_step, 0.5f, 0.45f, 0, 2047, raster);
+  Quantise(*ctx.forward, dct, inverse_step, 0.5f, 0.45f, 0, 2047, raster);
   out.type = kTypeIntra;
   out.q = static_cast<uint8_t>(q);
-  uint32_t coefficient_bits = TrimLevels(dct, inverse_step, ctx.lambda, ctx.most_trims, raster, out.coefficients);
+  uint32_t coefficient_bits =
+      TrimLevels(*ctx.forward, dct, inverse_step, ctx.lambda, ctx.most_trims, raster, out.coefficients);
   float bits = coefficient_bits + 4 + DcBits(raster[0], ctx.last_intra_dc);
   out.cost = 1e300;
   if (!t.scaled && TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
@@ -338,15 +339,16 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   int16_t diff[64];
   for (int i = 0; i < 64; ++i) diff[i] = static_cast<int16_t>(src[i] - pred[i]);
   float dct[64];
-  ForwardDct(diff, dct);
+  ctx.forward->forward_dct(diff, dct);
   int16_t raster[64];
   const float* inverse_step = InverseSteps(true, q);
-  Quantise(dct, inverse_step, 0.5f, 0.45f, -1023, 1023, raster);
+  Quantise(*ctx.forward, dct, inverse_step, 0.5f, 0.45f, -1023, 1023, raster);
   out.type = kTypeInter;
   out.q = static_cast<uint8_t>(q);
   out.mx = static_cast<int8_t>(mx);
   out.my = static_cast<int8_t>(my);
-  uint32_t coefficient_bits = TrimLevels(dct, inverse_step, ctx.lambda, ctx.most_trims, raster, out.coefficients);
+  uint32_t coefficient_bits =
+      TrimLevels(*ctx.forward, dct, inverse_step, ctx.lambda, ctx.most_trims, raster, out.coefficients);
   float bits = ctx.rate->Motion(mx, my) + coefficient_bits + 4 + DcBits(raster[0], ctx.last_inter_dc);
   out.cost = 1e300;
   if (TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;

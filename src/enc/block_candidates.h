@@ -6,6 +6,7 @@
 
 #include "enc/block_choice.h"
 #include "enc/distance_kernels.h"
+#include "enc/forward_kernels.h"
 #include "enc/plane_values.h"
 
 namespace dova {
@@ -29,6 +30,7 @@ struct BlockTarget {
 struct CandidateContext {
   const RateModel* rate;
   const DistanceKernels* distance;
+  const ForwardKernels* forward;
   float lambda;
   bool old_revision;
   int16_t last_intra_dc;

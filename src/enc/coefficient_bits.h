@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "enc/forward_kernels.h"
+
 namespace dova {
 
 // A block's coefficients (coding order, position 0 ignored) reduced to what
@@ -11,7 +13,7 @@ namespace dova {
 // counted again cheaply.
 class CoefficientBitCount {
  public:
-  explicit CoefficientBitCount(const int16_t value[64]);
+  CoefficientBitCount(const int16_t value[64], const ForwardKernels& k);
   void Change(int k, int16_t value);
   uint32_t Bits() const;
   // Bits() after position k (1 to 63), whose magnitude is a power of two,
@@ -19,7 +21,7 @@ class CoefficientBitCount {
   // than Change and Bits: only the group holding k is counted again.
   uint32_t BitsIfShrunk(int k, uint32_t bits) const;
   // Bit k set for each position k (1 to 63) holding 1 or -1.
-  uint64_t Units() const { return units_; }
+  uint64_t Units() const { return t_.units; }
 
  private:
   void UpdateQuad(int i);
@@ -29,16 +31,14 @@ class CoefficientBitCount {
 
   void CountGroups();
 
-  int8_t top_[64];       // highest set bit of each magnitude, -1 for zero
-  int plane_ = -1;       // the first plane coded: the largest top
+  CoefficientTops t_;
+  int plane_ = -1;               // the first plane coded: the largest top
   uint32_t group_bits_[3] = {};  // the three quad-then-group entries' bits from that plane
-  int8_t quad_top_[15];  // the quads of positions 4..63: their largest top
-  uint8_t quad_sum_[15];  // and the sum of their tops counted from 0
-  uint32_t value_bits_ = 0;  // magnitude and sign bits of all non-zero values
-  uint64_t units_ = 0;
 };
 
 // Bits of WriteCoefficients(value).
-inline uint32_t CoefficientBits(const int16_t value[64]) { return CoefficientBitCount(value).Bits(); }
+inline uint32_t CoefficientBits(const int16_t value[64], const ForwardKernels& k) {
+  return CoefficientBitCount(value, k).Bits();
+}
 
 }  // namespace dova

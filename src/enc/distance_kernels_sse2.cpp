@@ -91,7 +91,8 @@ uint32_t CountFarSse2(const uint8_t a[64], const uint8_t b[64], uint32_t thresho
   for (int i = 0; i < 64; i += 16) {
     __m128i x = Load(a + i), y = Load(b + i);
     __m128i beyond = _mm_subs_epu8(_mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)), limit);
-    near += static_cast<uint32_t>(__builtin_popcount(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(beyond, zero)))));
+    const uint32_t near_mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(beyond, zero)));
+    near += static_cast<uint32_t>(__builtin_popcount(near_mask));
   }
   return 64 - near;
 }

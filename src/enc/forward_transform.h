@@ -1,14 +1,13 @@
 // The forward transform matched to the decoder's inverse transform: an
-// orthonormal 8x8 DCT, and for every quantiser table the step (in
-// orthonormal units) that one coefficient unit stands for, measured once
-// through the decoder's own inverse transform.
+// orthonormal 8x8 DCT (forward_kernels.h), and for every quantiser table
+// the step (in orthonormal units) that one coefficient unit stands for,
+// measured once through the decoder's own inverse transform.
 #pragma once
 #include <cstdint>
 
-namespace dova {
+#include "enc/forward_kernels.h"
 
-// Orthonormal 2-D DCT of an 8x8 block of differences or samples (raster order).
-void ForwardDct(const int16_t in[64], float out[64]);
+namespace dova {
 
 // 1 / step of raster position i for quantiser q of the intra (inter = false)
 // or inter (inter = true) tables.
@@ -18,7 +17,7 @@ const float* InverseSteps(bool inter, int q);
 // rounding offsets (0.5 rounds to nearest; smaller values make a dead zone).
 // dc_min and dc_max bound coefficient 0; AC magnitudes are capped at 32767.
 // Returns true when any AC coefficient is non-zero.
-bool Quantise(const float dct[64], const float inverse_step[64], float dc_round, float ac_round, int32_t dc_min,
-              int32_t dc_max, int16_t out[64]);
+bool Quantise(const ForwardKernels& k, const float dct[64], const float inverse_step[64], float dc_round,
+              float ac_round, int32_t dc_min, int32_t dc_max, int16_t out[64]);
 
 }  // namespace dova
