@@ -1,11 +1,6 @@
 #include "enc/block_candidates.h"
 
-#include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "enc/bit_log.h"
 #include "enc/coefficient_bits.h"
@@ -76,79 +71,14 @@ void TryFill(const CandidateContext& ctx, const uint8_t in[64], const BlockTarge
 }
 
 void TryPattern(const CandidateContext& ctx, const uint8_t in[64], const BlockTarget& t, BlockChoice& out) {
-#if defined(__SSE2__)
-  // Sixteen samples at a time: sums by SAD against zero, comparisons of
-  // unsigned bytes with the sign bit flipped, distances as saturated
-  // differences both ways.
-  const __m128i zero = _mm_setzero_si128(), flip = _mm_set1_epi8(static_cast<char>(0x80));
-  __m128i rows[4];
-  int sum = 0;
-  for (int i = 0; i < 4; ++i) {
-    rows[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 16));
-    __m128i s = _mm_sad_epu8(rows[i], zero);
-    sum += _mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
-  }
-#else
-  int sum = 0;
-  for (int i = 0; i < 64; ++i) sum += in[i];
-#endif
-  int threshold = (sum + 32) >> 6;
-  int c1 = threshold, c2 = threshold;
-  for (int iteration = 0; iteration < 2; ++iteration) {
-    int s[2] = {}, n[2] = {};
-#if defined(__SSE2__)
-    const __m128i above = _mm_set1_epi8(static_cast<char>(threshold ^ 0x80));
-    for (const __m128i& row : rows) {
-      __m128i upper = _mm_cmpgt_epi8(_mm_xor_si128(row, flip), above);
-      __m128i part = _mm_sad_epu8(_mm_and_si128(row, upper), zero);
-      s[1] += _mm_cvtsi128_si32(part) + _mm_extract_epi16(part, 4);
-      n[1] += __builtin_popcount(static_cast<uint32_t>(_mm_movemask_epi8(upper)));
-    }
-    s[0] = sum - s[1];
-    n[0] = 64 - n[1];
-#else
-    for (int i = 0; i < 64; ++i) {
-      int k = in[i] > threshold;
-      s[k] += in[i];
-      ++n[k];
-    }
-#endif
-    c1 = n[0] ? (s[0] + n[0] / 2) / n[0] : threshold;
-    c2 = n[1] ? (s[1] + n[1] / 2) / n[1] : threshold;
-    threshold = (c1 + c2) / 2;
-  }
+  int colours[2];
+  ctx.candidate->pattern_colours(in, colours);
   out.type = kTypePattern;
-  out.colour[0] = ctx.Colour(c1);
-  out.colour[1] = ctx.Colour(c2);
+  out.colour[0] = ctx.Colour(colours[0]);
+  out.colour[1] = ctx.Colour(colours[1]);
+  ctx.candidate->draw_pattern(in, out.colour[0], out.colour[1], out.pattern, out.recon);
   float bits = ctx.rate->colour[out.colour[0]] + ctx.rate->colour[out.colour[1]];
-#if defined(__SSE2__)
-  // A sample takes the second colour when it is strictly nearer to it.
-  const __m128i first = _mm_set1_epi8(static_cast<char>(out.colour[0]));
-  const __m128i second = _mm_set1_epi8(static_cast<char>(out.colour[1]));
-  for (int i = 0; i < 4; ++i) {
-    __m128i d0 = _mm_or_si128(_mm_subs_epu8(rows[i], first), _mm_subs_epu8(first, rows[i]));
-    __m128i d1 = _mm_or_si128(_mm_subs_epu8(rows[i], second), _mm_subs_epu8(second, rows[i]));
-    __m128i keeps_first = _mm_cmpeq_epi8(_mm_min_epu8(d0, d1), d0);
-    __m128i recon = _mm_or_si128(_mm_and_si128(keeps_first, first), _mm_andnot_si128(keeps_first, second));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.recon + i * 16), recon);
-    uint32_t mask = ~static_cast<uint32_t>(_mm_movemask_epi8(keeps_first));
-    out.pattern[i * 2] = static_cast<uint8_t>(mask);
-    out.pattern[i * 2 + 1] = static_cast<uint8_t>(mask >> 8);
-  }
   for (int r = 0; r < 8; ++r) bits += ctx.rate->pattern[out.pattern[r]];
-#else
-  for (int r = 0; r < 8; ++r) {
-    uint32_t b = 0;
-    for (int k = 0; k < 8; ++k) {
-      int v = in[r * 8 + k];
-      bool second = std::abs(v - out.colour[1]) < std::abs(v - out.colour[0]);
-      b |= uint32_t{second} << k;
-      out.recon[r * 8 + k] = out.colour[second ? 1 : 0];
-    }
-    out.pattern[r] = static_cast<uint8_t>(b);
-    bits += ctx.rate->pattern[b];
-  }
-#endif
   Score(ctx, out, ctx.Sse(t, out.recon), bits);
 }
 
@@ -359,39 +289,8 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
 
 void TryResidue(const CandidateContext& ctx, const uint8_t src[64], const uint8_t pred[64], int mx, int my,
                 int level, double against, BlockChoice& out) {
-  int step = 1 << level, top = 127 & ~(step - 1);
-  int nonzero = 0;
   int8_t raster[64];  // the residue in raster order
-#if defined(__SSE2__)
-  // Sixteen samples at a time, the differences as sign-extended 16-bit lanes.
-  const __m128i round = _mm_set1_epi16(static_cast<int16_t>(step / 2)), cap = _mm_set1_epi16(static_cast<int16_t>(top));
-  const __m128i shift = _mm_cvtsi32_si128(level), zero = _mm_setzero_si128();
-  auto quantise = [&](__m128i d) {
-    __m128i negative = _mm_srai_epi16(d, 15);
-    __m128i m = _mm_sub_epi16(_mm_xor_si128(d, negative), negative);
-    m = _mm_min_epi16(_mm_sll_epi16(_mm_srl_epi16(_mm_add_epi16(m, round), shift), shift), cap);
-    return _mm_sub_epi16(_mm_xor_si128(m, negative), negative);
-  };
-  for (int i = 0; i < 64; i += 16) {
-    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pred + i));
-    __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), p);
-    __m128i r = _mm_packs_epi16(quantise(_mm_srai_epi16(_mm_unpacklo_epi8(d, d), 8)),
-                                quantise(_mm_srai_epi16(_mm_unpackhi_epi8(d, d), 8)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(raster + i), r);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.recon + i), _mm_add_epi8(p, r));
-    nonzero += 16 - __builtin_popcount(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, zero))));
-  }
-#else
-  for (int i = 0; i < 64; ++i) {
-    int d = static_cast<int8_t>(static_cast<uint8_t>(src[i] - pred[i]));
-    int m = d < 0 ? -d : d;
-    m = ((m + step / 2) >> level) << level;
-    if (m > top) m = top;
-    raster[i] = static_cast<int8_t>(d < 0 ? -m : m);
-    out.recon[i] = static_cast<uint8_t>(pred[i] + static_cast<uint8_t>(raster[i]));
-    nonzero += m != 0;
-  }
-#endif
+  const int nonzero = ctx.candidate->quantise_residue(src, pred, level, raster, out.recon);
   out.type = kTypeResidue;
   out.cost = 1e300;
   if (nonzero == 0) return;

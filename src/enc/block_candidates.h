@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "enc/block_choice.h"
+#include "enc/candidate_kernels.h"
 #include "enc/distance_kernels.h"
 #include "enc/forward_kernels.h"
 #include "enc/plane_values.h"
@@ -31,6 +32,7 @@ struct CandidateContext {
   const RateModel* rate;
   const DistanceKernels* distance;
   const ForwardKernels* forward;
+  const CandidateKernels* candidate;
   float lambda;
   bool old_revision;
   int16_t last_intra_dc;

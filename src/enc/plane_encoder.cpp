@@ -373,6 +373,7 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, std::mt19937*
   ctx_.rate = &rate_;
   ctx_.distance = &DistanceKernelsFor(CpuFlags());
   ctx_.forward = &ForwardKernelsFor(CpuFlags());
+  ctx_.candidate = &CandidateKernelsFor(CpuFlags());
   ctx_.lambda = job.lambda;
   ctx_.most_trims = job.fast ? 2 : 8;
   ctx_.old_revision = job.old_revision;
