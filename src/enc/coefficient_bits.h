@@ -8,6 +8,13 @@
 
 namespace dova {
 
+// Highest set bit of |v|, -1 for zero, without a branch (2|v| + 1 is never
+// zero and has one bit more than |v|).
+inline int CoefficientTop(int16_t v) {
+  uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(static_cast<int32_t>(v)) : static_cast<uint32_t>(v);
+  return 30 - __builtin_clz(2 * m + 1);
+}
+
 // A block's coefficients (coding order, position 0 ignored) reduced to what
 // their bit count depends on; one position can be changed and the block
 // counted again cheaply.

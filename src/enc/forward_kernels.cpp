@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/cpu.h"
+#include "enc/coefficient_bits.h"
 #include "enc/fast_dct8.h"
 
 namespace dova {

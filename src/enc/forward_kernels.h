@@ -17,13 +17,6 @@ struct CoefficientTops {
   uint64_t units;        // bit k set for each position k holding 1 or -1
 };
 
-// Highest set bit of |v|, -1 for zero, without a branch (2|v| + 1 is never
-// zero and has one bit more than |v|).
-inline int CoefficientTop(int16_t v) {
-  uint32_t m = v < 0 ? 0u - static_cast<uint32_t>(static_cast<int32_t>(v)) : static_cast<uint32_t>(v);
-  return 30 - __builtin_clz(2 * m + 1);
-}
-
 struct ForwardKernels {
   // Orthonormal 2-D DCT of an 8x8 block of differences or samples (raster
   // order): rows, then columns, through the scaled DCT, then one factor per
