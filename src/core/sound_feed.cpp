@@ -112,6 +112,16 @@ void SetChannelsPaused(Movie* m, uint32_t paused) {
   UnlockClient(&m->sound_client);
 }
 
+void SetChannelsVolume(Movie* m, int32_t volume) {
+  if (!TracksPlay(m)) return;
+  LockClient(&m->sound_client);
+  for (uint32_t i = 0; i < m->selected_track_count; ++i) {
+    AudioTrack* t = &m->tracks[i];
+    if (t->ops.set_volume) t->ops.set_volume(t, volume);
+  }
+  UnlockClient(&m->sound_client);
+}
+
 uint32_t SoundUrgency(ServiceClient* client, uint32_t cycle) {
   Movie* m = static_cast<Movie*>(client->owner);
   return m->sound_cycle == cycle ? 0 : 0xFFFFFFFFu - m->sound_cycle;

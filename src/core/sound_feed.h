@@ -26,6 +26,10 @@ int SetSoundRunning(Movie* movie, int on);
 // movie's sound lock like every driver operation.
 void SetChannelsPaused(Movie* movie, uint32_t paused);
 
+// Sets the volume of every selected track's channel (on the installed
+// driver's scale), under the movie's sound lock.
+void SetChannelsVolume(Movie* movie, int32_t volume);
+
 // The sound service client: urgency and work.
 uint32_t SoundUrgency(ServiceClient* client, uint32_t cycle);
 void SoundWork(ServiceClient* client, uint32_t cycle);

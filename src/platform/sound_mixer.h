@@ -77,5 +77,8 @@ uint32_t VirtualSoundChannelCount();
 std::vector<uint8_t> VirtualSoundPlayed(uint32_t index);
 // Bytes consumed so far of a channel, without copying.
 uint64_t VirtualSoundPlayedBytes(uint32_t index);
+// The mixing gains (16.16) of the channel recorded at index while it is
+// attached; false once it is gone.
+bool VirtualSoundGains(uint32_t index, int32_t* left, int32_t* right);
 
 }  // namespace dova

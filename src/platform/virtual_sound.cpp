@@ -81,4 +81,15 @@ uint64_t VirtualSoundPlayedBytes(uint32_t index) {
   return index < s.records.size() ? s.records[index].size() : 0;
 }
 
+bool VirtualSoundGains(uint32_t index, int32_t* left, int32_t* right) {
+  auto hold = LockMixer();
+  for (const MixerChannel* c : Mixer().channels) {
+    if (c->record_index != index) continue;
+    *left = c->gain_left;
+    *right = c->gain_right;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace dova

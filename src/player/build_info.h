@@ -3,6 +3,9 @@
 
 namespace dova {
 
+// The player's version, as its help and its web addresses name it.
+constexpr const char kPlayerVersion[] = "1.5J";
+
 // The build date, "YYYY-MM-DD": the last commit's date (or SOURCE_DATE_EPOCH),
 // so the same sources always build the same player.
 const char* BuildDate();

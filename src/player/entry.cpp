@@ -1,6 +1,7 @@
 #include "player/entry.h"
 
 #include <cstdio>
+#include <string>
 
 #include "display/display_buffer.h"
 #include "platform/clock.h"
@@ -11,13 +12,18 @@
 #include "player/options.h"
 #include "player/player.h"
 #include "player/string_resource.h"
+#include "player/volume.h"
 #include "sound/sound_drivers.h"
 
 namespace dova {
 
 int PlayerMain(int argc, char** argv, const uint8_t* end_card, size_t end_card_size) {
   if (AsksForHelp(argc - 1, argv + 1)) {
-    std::printf("%s\n", HelpText().c_str());
+    std::printf("%s\n%s\n", HelpText().c_str(), NewKeysText().c_str());
+    return 0;
+  }
+  if (AsksForVersion(argc - 1, argv + 1)) {
+    std::printf("dovaplay %s (built %s)\n", kPlayerVersion, BuildDate());
     return 0;
   }
   OptionSources sources;
@@ -50,6 +56,10 @@ int PlayerMain(int argc, char** argv, const uint8_t* end_card, size_t end_card_s
   services.install_sound = [](bool waveout) {
     InstallSoundDriver(waveout ? WaveOutSelector : DirectSoundSelector, nullptr);
   };
+  services.load_volume = [] {
+    return VolumeLevelFromText(GetProfileString("Vistrel", "DovaVolume", "", 8).c_str());
+  };
+  services.save_volume = [](int level) { WriteProfileString("Vistrel", "DovaVolume", std::to_string(level).c_str()); };
   return RunPlayer(options, names, services);
 }
 

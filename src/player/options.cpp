@@ -210,6 +210,21 @@ bool AsksForHelp(int argc, const char* const* argv) {
   return false;
 }
 
+bool AsksForVersion(int argc, const char* const* argv) {
+  for (int i = 0; i < argc; ++i)
+    if (!std::strcmp(argv[i], "--version")) return true;
+  return false;
+}
+
+const std::string& NewKeysText() {
+  static const std::string keys =
+      "  KEYS (besides Space, Enter, '.' and Esc):\n"
+      "    9 or /\t- Lower the volume.\n"
+      "    0 or *\t- Raise the volume.\n"
+      "    M\t- Mute or unmute the sound.";
+  return keys;
+}
+
 const std::string& HelpText() {
   static const std::string help = BuildHelp();
   return help;

@@ -69,8 +69,14 @@ bool ReadOptions(const OptionSources& sources, PlayerOptions* options, std::stri
 // True when an argument asks for the help (-h, --help, /?).
 bool AsksForHelp(int argc, const char* const* argv);
 
+// True when an argument asks for the version (--version).
+bool AsksForVersion(int argc, const char* const* argv);
+
 // The help text, lines separated by line feeds.
 const std::string& HelpText();
+
+// The keys beyond the original ones, as listed after the help text by --help.
+const std::string& NewKeysText();
 
 constexpr const char kHelpTitle[] = "Dova Video Player Help";
 

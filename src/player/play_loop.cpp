@@ -119,6 +119,8 @@ bool StartMovie(Player& p) {
     ErrorBox(p, MovieErrorText());
     return false;
   }
+  // Drivers open their channels at full volume.
+  if (p.volume.muted || p.volume.level != kVolumeSteps) ApplyVolume(p.movie, p.volume, p.o.waveout);
   uint32_t tw, th;
   ChooseTargetSize(p, &tw, &th);
   return PlaceMovie(p, tw, th);
@@ -289,6 +291,7 @@ int RunPlayer(const PlayerOptions& options, const std::string& names, const Play
                  static_cast<uint32_t>(options.parent_window));
   if (options.hide_cursor) ShowUiCursor(false);
   if (services.install_sound) services.install_sound(options.waveout);
+  if (services.load_volume) p.volume.level = services.load_volume();
   p.names = names;
   p.saved_names = names;
   std::string rest = names;

@@ -23,6 +23,10 @@ struct PlayerServices {
   // The end card: a complete one-frame movie image.
   const uint8_t* end_card = nullptr;
   size_t end_card_size = 0;
+  // The remembered volume level (0 … kVolumeSteps) and where a new one is
+  // kept; null: full volume, not kept.
+  std::function<int()> load_volume;
+  std::function<void(int level)> save_volume;
   // Called after every frame shown (tests and the summary of a headless run).
   std::function<void(const Movie& movie, bool end_card)> frame_shown;
 };

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/ui.h"
 #include "player/player.h"
+#include "player/volume.h"
 
 namespace dova {
 
@@ -38,6 +39,7 @@ struct Player {
   bool window_gone = false;
   bool suppress_black_paint = true;
   uint32_t force_full_copy = 0;
+  VolumeState volume;
 
   int32_t movie_loops = 1, list_loops = 1;
   std::string names, saved_names;

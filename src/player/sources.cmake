@@ -12,6 +12,7 @@ target_sources(dova_player PRIVATE
   player/string_resource.cpp
   player/summary_text.cpp
   player/version_reminder.cpp
+  player/volume.cpp
   player/window_procedure.cpp
 )
 

@@ -40,6 +40,9 @@ void HandleCharacter(Player& p, uint32_t c) {
       Pause(p, 0);
       break;
     default:
+      if (!VolumeKey(c, &p.volume)) break;
+      ApplyVolume(p.movie, p.volume, p.o.waveout);
+      if (p.services.save_volume) p.services.save_volume(p.volume.level);
       break;
   }
 }

@@ -122,6 +122,7 @@ void ApplyVolume(WaveOutChannel* c) {
 int SetVolume(AudioTrack* t, int32_t volume) {
   WaveOutChannel* c = StateOf(t);
   c->device_volume = WaveOutDeviceVolume(volume);
+  c->levels_set = 1;
   ApplyVolume(c);
   return 1;
 }
@@ -129,6 +130,7 @@ int SetVolume(AudioTrack* t, int32_t volume) {
 int SetPan(AudioTrack* t, int32_t pan) {
   WaveOutChannel* c = StateOf(t);
   c->device_pan = pan < 0 ? 0 : pan > 0x10000 ? 0x10000 : static_cast<uint32_t>(pan);
+  c->levels_set = 1;
   ApplyVolume(c);
   return 1;
 }
@@ -148,7 +150,11 @@ int SetPaused(AudioTrack* t, uint32_t paused) {
 int SetOn(AudioTrack* t, uint32_t on) {
   WaveOutChannel* c = StateOf(t);
   if (on) {
-    if (!t->channel_on && OpenDevice(c)) t->channel_on = 1;
+    if (!t->channel_on && OpenDevice(c)) {
+      t->channel_on = 1;
+      // A new device starts at its full level; levels the player chose stay.
+      if (c->levels_set) ApplyVolume(c);
+    }
   } else if (t->channel_on) {
     CloseDevice(c);
     t->channel_on = 0;

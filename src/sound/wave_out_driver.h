@@ -13,6 +13,7 @@ struct WaveOutChannel {
   uint32_t sample_rate, bits_per_sample, channel_count;
   uint32_t device_volume;  // 0 … 0x7FFF
   uint32_t device_pan;     // 0 … 0x10000
+  uint32_t levels_set;     // set_volume or set_pan was called: a reopened device gets the levels
   uint32_t started;        // the buffers are being written to the device
   uint32_t paused;
   int32_t locked_index;    // buffer chosen by is_ready for lock_buffer; −1 none

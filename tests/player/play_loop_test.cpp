@@ -11,6 +11,8 @@
 #include "player/end_card.h"
 #include "player/options.h"
 #include "player/player.h"
+#include "player/volume.h"
+#include "support/fake_sound.h"
 #include "support/memory_output.h"
 #include "support/movie_fixture.h"
 
@@ -68,8 +70,9 @@ class PlayLoop : public ::testing::Test {
     SelectWindowSystem(WindowSystem::kAuto);
   }
 
-  std::string MakeFile(uint32_t frames, uint32_t width = 64, uint32_t height = 48) {
+  std::string MakeFile(uint32_t frames, uint32_t width = 64, uint32_t height = 48, bool sound = false) {
     test::FixtureOptions o;
+    o.with_sound = sound;
     o.frame_count = frames;
     o.width = width;
     o.height = height;
@@ -305,6 +308,57 @@ TEST_F(PlayLoop, ClickOnTheEndCardOpensTheSite) {
   ASSERT_EQ(Play(m), 0);
   ASSERT_FALSE(opened_.empty());
   EXPECT_EQ(opened_[0], "https://site?from=dovaplay&ver=1.5J");
+}
+
+TEST_F(PlayLoop, VolumeKeysReachTheDriverOnItsScaleAndTheProfileKeepsTheLevel) {
+  std::string m = MakeFile(10, 64, 48, true);
+  services_.install_sound = [](bool) { test::InstallFakeSound(); };
+  const auto record = services_.frame_shown;
+  for (bool waveout : {false, true}) {
+    SCOPED_TRACE(waveout ? "queued-buffer driver" : "looping-buffer driver");
+    shown_.clear();
+    std::vector<int> saved;
+    std::vector<int32_t> reached;
+    services_.load_volume = [] { return 7; };
+    services_.save_volume = [&](int level) { saved.push_back(level); };
+    on_frame_ = [&](const Shown& s) {
+      const char* keys[] = {"", "", "9", "m", "m", "0*", "mm", "", "", ""};
+      if (s.end_card || s.frame > 10) return;
+      for (const char* k = keys[s.frame - 1]; *k; ++k) Post(UiMessageKind::kCharacter, static_cast<uint8_t>(*k));
+    };
+    services_.frame_shown = [&](const Movie& movie, bool card) {
+      if (!card && movie.selected_track_count) reached = test::ChannelOf(&movie.tracks[0])->volumes;
+      record(movie, card);
+    };
+    ASSERT_EQ(Play(m + (waveout ? " /Z" : "")), 0);
+    int32_t full = waveout ? 0x10000 : 0x7FFF;
+    // Opened at 7; lowered to 6; muted and unmuted; raised twice; muted twice.
+    EXPECT_EQ(reached, (std::vector<int32_t>{full * 7 / 10, full * 6 / 10, 0, full * 6 / 10, full * 7 / 10,
+                                             full * 8 / 10, 0, full * 8 / 10}));
+    EXPECT_EQ(saved, (std::vector<int>{6, 6, 6, 7, 8, 8, 8}));
+  }
+}
+
+TEST(Volume, StepsStopAtTheEndsAStepEndsAMuteAndOnlyLevelsAreRead) {
+  VolumeState v;
+  v.level = 1;
+  for (uint32_t key : {'9', '/'}) EXPECT_TRUE(VolumeKey(key, &v));
+  EXPECT_EQ(v.level, 0);
+  EXPECT_EQ(DriverVolume(v, true), 0);
+  v.level = kVolumeSteps;
+  v.muted = true;
+  EXPECT_TRUE(VolumeKey('*', &v));
+  EXPECT_FALSE(v.muted);
+  EXPECT_EQ(v.level, kVolumeSteps);
+  EXPECT_EQ(DriverVolume(v, true), 0x10000);
+  EXPECT_EQ(DriverVolume(v, false), 0x7FFF);
+  EXPECT_FALSE(VolumeKey('x', &v));
+  EXPECT_FALSE(VolumeKey('.', &v));
+  struct {
+    const char* text;
+    int level;
+  } cases[] = {{"0", 0}, {"4", 4}, {"10", 10}, {"11", 10}, {"-1", 10}, {"", 10}, {"5x", 10}};
+  for (auto c : cases) EXPECT_EQ(VolumeLevelFromText(c.text), c.level) << c.text;
 }
 
 }  // namespace

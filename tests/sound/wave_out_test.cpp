@@ -155,6 +155,24 @@ TEST(WaveOut, VolumeAndPanMapOntoTheDevice) {
   EXPECT_EQ(WaveOutVolumeWord(0x7FFF, 0xC000), 0x7FFF3FFFu);
 }
 
+TEST(WaveOut, ASwitchedOffAndOnChannelKeepsTheVolumeSet) {
+  test::VirtualSoundScope scope;
+  Channel ch;
+  int32_t left = 0, right = 0;
+  ASSERT_TRUE(VirtualSoundGains(0, &left, &right));
+  EXPECT_EQ(left, kUnityGain) << "a device nobody set a level on plays at its full level";
+  ch.track.ops.set_volume(&ch.track, 0x8000);
+  ASSERT_TRUE(VirtualSoundGains(0, &left, &right));
+  const int32_t set_left = left;
+  EXPECT_LT(set_left, kUnityGain / 2);
+  ch.track.ops.set_on(&ch.track, 0);
+  ASSERT_EQ(ch.track.ops.set_on(&ch.track, 1), 1);
+  ASSERT_EQ(VirtualSoundChannelCount(), 2u);
+  ASSERT_TRUE(VirtualSoundGains(1, &left, &right));
+  EXPECT_EQ(left, set_left);
+  EXPECT_EQ(right, set_left);
+}
+
 TEST(WaveOut, NoDeviceFailsTheOpenAndHoldsNothing) {
   test::VirtualSoundScope scope;
   SetVirtualSoundMissing(true);

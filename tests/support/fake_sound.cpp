@@ -34,6 +34,10 @@ int SetOn(AudioTrack* t, uint32_t on) {
   }
   return static_cast<int>(t->channel_on);
 }
+int SetVolume(AudioTrack* t, int32_t volume) {
+  ChannelOf(t)->volumes.push_back(volume);
+  return 1;
+}
 void Close(AudioTrack* t) {
   delete ChannelOf(t);
   t->driver_state = nullptr;
@@ -50,6 +54,7 @@ int Open(AudioTrack* t, uint32_t, uint32_t, uint32_t, uint32_t, Movie*) {
   t->ops.commit_buffer = Commit;
   t->ops.set_paused = SetPaused;
   t->ops.set_on = SetOn;
+  t->ops.set_volume = SetVolume;
   t->ops.close_channel = Close;
   t->channel_on = 1;
   t->ring.min_chunk = 4096;

@@ -15,6 +15,7 @@ struct FakeChannel {
   uint32_t paused = 0;
   uint32_t on_calls = 0, off_calls = 0;
   bool fail_on = false;         // set_on(1) reports the channel off
+  std::vector<int32_t> volumes; // every set_volume value, in order
   uint8_t buffer[65536];
 };
 

@@ -57,6 +57,17 @@ TEST_F(PlayerProgram, HelpAndExitCodes) {
   EXPECT_NE(out.find("Total frames played: 6\n"), std::string::npos) << out;
 }
 
+TEST_F(PlayerProgram, VersionAndTheNewKeysAfterTheOriginalHelp) {
+  std::string out;
+  EXPECT_EQ(RunShell(std::string(DOVAPLAY) + " --version", &out), 0);
+  EXPECT_EQ(out.rfind("dovaplay 1.5J (built ", 0), 0u) << out;
+  EXPECT_EQ(RunShell(std::string(DOVAPLAY) + " --help", &out), 0);
+  EXPECT_NE(out.find("10=DirectDraw RGB system memory off-screen.\n  KEYS (besides Space, Enter, '.' and Esc):\n"
+                     "    9 or /\t- Lower the volume.\n"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(PlayerProgram, ReminderOnceAWeekForFilesNeverForThePackedMovie) {
   std::string out, far = "2099-03-10";
   ASSERT_EQ(RunShell(Player(*dir_ + "/clip.dov", far), &out), 0);
