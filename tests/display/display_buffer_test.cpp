@@ -1,4 +1,5 @@
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct SelectionCase {
   int32_t style;      // expected, 0 = the open fails
   const char* error;  // expected text of a failure
 };
+
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr uint32_t kFailDibAndSystem = 1u << static_cast<int>(SurfaceKind::kOffscreenSystem);
 
