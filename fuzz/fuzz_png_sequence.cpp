@@ -3,7 +3,9 @@
 // the rest of the input is the second file, so pictures of different sizes
 // and damaged second pictures meet the reader. Chunk check sums are made
 // right before the files are written, so mutations reach past them into
-// the chunks' contents.
+// the chunks' contents. Pictures above a megapixel are left out: decoding
+// them again and again under the sanitizers outgrows the fuzzer's memory
+// limit, and the reader's own size limit is tested apart.
 #include <unistd.h>
 
 #include <cstdint>
@@ -39,12 +41,22 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   std::fclose(f);
 }
 
+// False when a file's header declares more than a megapixel.
+bool SmallEnough(const uint8_t* png, size_t size) {
+  if (size < 24 || png[12] != 'I' || png[13] != 'H' || png[14] != 'D' || png[15] != 'R') return true;
+  auto word = [&](size_t at) {
+    return uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+  };
+  return uint64_t{word(16)} * word(20) <= (uint64_t{1} << 20);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   static const std::string base = "/tmp/dova-fuzz-png-" + std::to_string(getpid()) + "-";
   size_t first = (size_t{data[0]} << 8 | data[1]) % (size - 1);
+  if (!SmallEnough(data + 2, first) || !SmallEnough(data + 2 + first, size - 2 - first)) return 0;
   WriteFile(base + "0.png", data + 2, first);
   WriteFile(base + "1.png", data + 2 + first, size - 2 - first);
   dova::PngSequenceReader reader;

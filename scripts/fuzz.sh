@@ -14,7 +14,7 @@ for bin in "$build_dir"/fuzz/fuzz_*; do
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   echo "fuzzing $name for ${seconds}s" >&2
-  if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+  if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
        -artifact_prefix=fuzz/crashes/"$name"- "$work" "${seeds[@]}" 2>"$work.log"; then
     tail -n 40 "$work.log" >&2
     status=1
