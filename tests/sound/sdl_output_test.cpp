@@ -15,6 +15,7 @@
 #include "platform/wave_device.h"
 #include "sound_fixture.h"
 #include "support/movie_fixture.h"
+#include "support/run_command.h"
 
 namespace dova {
 namespace {
@@ -79,22 +80,8 @@ TEST_F(DiskOutput, ChannelsAreMixedWithSaturationConversionAndPan) {
   EXPECT_GT(wave_frames, 7000u) << "0xC0 at 22050 Hz mono is about 16384 on the left at 44100 Hz";
 }
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result RunCommand(const std::string& command) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  Result r{-1, ""};
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = test::CommandResult;
+Result RunCommand(const std::string& command) { return test::RunCommandLine(command + " 2>&1"); }
 
 TEST_F(DiskOutput, DovatoolPlayWritesTheTracksSoundBehindLeadingSilence) {
   // A tone track under a generated picture, coded by the encoder.

@@ -4,26 +4,15 @@
 #include <string>
 
 #include "support/movie_fixture.h"
+#include "support/run_command.h"
 
 namespace dova {
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
+using Result = test::CommandResult;
 
 Result RunTool(const std::string& arguments) {
-  std::string command = std::string(DOVATOOL) + " " + arguments + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  Result r{-1, ""};
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return test::RunCommandLine(std::string(DOVATOOL) + " " + arguments + " 2>&1");
 }
 
 TEST(Dovatool, InfoPrintsTheHeaderFigures) {

@@ -10,6 +10,7 @@
 
 #include "enc/container_writer.h"
 #include "support/movie_fixture.h"
+#include "support/run_command.h"
 
 namespace dova {
 namespace {
@@ -20,15 +21,8 @@ struct Result {
 };
 
 Result RunShell(const std::string& command) {
-  FILE* p = popen(("(" + command + ") 2>&1 >/dev/null").c_str(), "r");
-  Result r{-1, ""};
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.err.append(buffer, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  test::CommandResult r = test::RunCommandLine("(" + command + ") 2>&1 >/dev/null");
+  return {r.status, r.out};
 }
 
 uint32_t LoadWord(const std::vector<uint8_t>& v, size_t at) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_command.h"
+
 namespace dova {
 namespace {
 
@@ -59,14 +61,9 @@ std::string* Pipeline::dir_ = nullptr;
 
 // Reads what a command prints on standard output; sets *status to its exit code.
 std::string Output(const std::string& command, int* status) {
-  FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  int s = pclose(p);
-  *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return out;
+  test::CommandResult r = test::RunCommandLine(command);
+  *status = r.status;
+  return r.out;
 }
 
 TEST_F(Pipeline, VerifyFindsNoDamageAndEveryTierAgrees) {

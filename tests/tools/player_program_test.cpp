@@ -4,9 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
+
+#include "support/run_command.h"
 
 namespace dova {
 namespace {
@@ -15,14 +16,9 @@ namespace {
 // code and what it printed (both streams).
 int RunShell(const std::string& command, std::string* output = nullptr) {
   std::string full = "(unset DISPLAY WAYLAND_DISPLAY; export DOVAPLAY_MESSAGES=stderr; " + command + ") 2>&1";
-  FILE* p = popen(full.c_str(), "r");
-  std::string text;
-  std::array<char, 4096> chunk;
-  size_t n;
-  while ((n = std::fread(chunk.data(), 1, chunk.size(), p)) > 0) text.append(chunk.data(), n);
-  int status = pclose(p);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  test::CommandResult r = test::RunCommandLine(full);
+  if (output) *output = r.out;
+  return r.status;
 }
 
 class PlayerProgram : public ::testing::Test {
