@@ -20,6 +20,13 @@ int ConvertRectToSurface(Movie* movie, uint8_t* dst, ptrdiff_t pitch, uint32_t d
 int ConvertToSurface(Movie* movie, uint8_t* dst, ptrdiff_t pitch, uint32_t dst_height, int32_t dst_x, int32_t dst_y,
                      uint32_t flags);
 
+// Converts the whole newest picture in full into the surface at (0, 0),
+// outside the schedule: no lateness check, and the copy state the changed
+// rectangles come from stays as it was. For snapshots, and for drawing the
+// shown picture again into a new or rescaled surface. Nothing before the
+// first decode.
+void CopyNewestPicture(Movie* movie, uint8_t* dst, ptrdiff_t pitch, uint32_t dst_height, uint32_t flags);
+
 // Up to 8 rectangles (display coordinates, in update_rects) covering every
 // block that changed; computed once per decoded frame. Returns their count.
 int ComputeChangedRects(Movie* movie, uint32_t surface_flags);

@@ -221,7 +221,8 @@ const std::string& NewKeysText() {
       "  KEYS (besides Space, Enter, '.' and Esc):\n"
       "    9 or /\t- Lower the volume.\n"
       "    0 or *\t- Raise the volume.\n"
-      "    M\t- Mute or unmute the sound.";
+      "    M\t- Mute or unmute the sound.\n"
+      "    S\t- Save the picture as a PNG file beside the movie.";
   return keys;
 }
 

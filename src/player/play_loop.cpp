@@ -115,6 +115,7 @@ bool StartMovie(Player& p) {
           ReminderOutcome::kAccepted)
     return false;
   p.movie = OpenNamedMovie(name, p.o.open_request, &p.file);
+  p.movie_path = name.kind == MovieName::kOwnProgram ? OwnProgramPath() : name.path;
   if (!p.movie) {
     ErrorBox(p, MovieErrorText());
     return false;

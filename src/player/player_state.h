@@ -22,6 +22,7 @@ struct Player {
   OutputBuffer* buffer = nullptr;
   OutputBuffer* retained = nullptr;
   FileHandle file = kNoFile;
+  std::string movie_path;        // the file the movie came from; snapshots go beside it
 
   int32_t x, y;                  // window (or, with /R, video) position; kCentred: centre
   int32_t video_x = 0, video_y = 0;
@@ -59,5 +60,8 @@ void HandleMessage(Player& p, const UiMessage& message);
 
 // Takes the summary of the current movie (when it played a frame).
 void TakeSummary(Player& p);
+
+// Tells the user what became of something they asked for.
+void TellUser(Player& p, const std::string& text);
 
 }  // namespace dova

@@ -8,6 +8,7 @@ target_sources(dova_player PRIVATE
   player/options.cpp
   player/placement.cpp
   player/play_loop.cpp
+  player/snapshot.cpp
   player/statistics_band.cpp
   player/string_resource.cpp
   player/summary_text.cpp

@@ -1,7 +1,10 @@
 // The player window's reactions to messages, and the key table.
+#include <cstdio>
+
 #include "core/statistics.h"
 #include "core/timing.h"
 #include "player/player_state.h"
+#include "player/snapshot.h"
 
 namespace dova {
 namespace {
@@ -39,6 +42,10 @@ void HandleCharacter(Player& p, uint32_t c) {
       }
       Pause(p, 0);
       break;
+    case 's':
+    case 'S':
+      if (!p.end_card_shown) TellUser(p, TakeSnapshot(p.movie, p.movie_path));
+      break;
     default:
       if (!VolumeKey(c, &p.volume)) break;
       ApplyVolume(p.movie, p.volume, p.o.waveout);
@@ -54,6 +61,8 @@ void TakeSummary(Player& p) {
   CollectSummary(p.movie, &p.summary);
   p.summary_taken = true;
 }
+
+void TellUser(Player&, const std::string& text) { std::fprintf(stderr, "dovaplay: %s\n", text.c_str()); }
 
 void HandleMessage(Player& p, const UiMessage& m) {
   switch (m.kind) {

@@ -10,9 +10,7 @@
 #include "core/frame_cycle.h"
 #include "core/open_movie.h"
 #include "core/surface_copy.h"
-#include "enc/container_writer.h"
-#include "enc/scene_generator.h"
-#include "enc/video_encoder.h"
+#include "support/movie_fixture.h"
 
 namespace dova {
 namespace {
@@ -23,24 +21,6 @@ struct Job {
   uint32_t request;    // scaling mode and grayscale of the movie
   uint32_t bytes_per_pixel;
 };
-
-// A movie of a generated scene, made in memory.
-std::vector<uint8_t> SceneMovie(const char* scene, uint32_t width, uint32_t height, uint32_t frames) {
-  SceneGenerator generator;
-  VideoEncoder encoder;
-  EXPECT_TRUE(generator.Init(scene, width, height, frames));
-  EXPECT_TRUE(encoder.Open(EncoderSettings{}, width, height));
-  ContainerWriter writer('i', width, height, 30, 1, encoder.video_flags(), {});
-  Picture picture;
-  std::vector<uint8_t> video;
-  for (uint32_t n = 0; n < frames; ++n) {
-    generator.Render(n, false, picture);
-    bool key = false;
-    encoder.EncodeFrame(picture, video, key);
-    writer.AddFrame({}, video, key);
-  }
-  return writer.Finish();
-}
 
 Movie* Open(const Job& job) {
   MovieSource source;
@@ -67,8 +47,8 @@ std::vector<std::vector<uint8_t>> Play(Movie* m, const Job& job) {
 TEST(ConcurrentConversion, TwoMoviesOnTwoThreadsMatchOneAfterTheOther) {
   // Doubled height (line buffer and strategy timing) in 32-bit against a
   // 16-bit layout with the chroma order swapped.
-  const Job jobs[2] = {{SceneMovie("pan", 96, 64, 12), 3, 1u << kScaleModeShift, 4},
-                       {SceneMovie("shapes", 80, 48, 12), 10 | 0x10000, 0, 2}};
+  const Job jobs[2] = {{test::MakeSceneMovie("pan", 96, 64, 12), 3, 1u << kScaleModeShift, 4},
+                       {test::MakeSceneMovie("shapes", 80, 48, 12), 10 | 0x10000, 0, 2}};
   std::vector<std::vector<uint8_t>> alone[2];
   for (int i = 0; i < 2; ++i) {
     Movie* m = Open(jobs[i]);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,10 +13,12 @@
 #include "player/end_card.h"
 #include "player/options.h"
 #include "player/player.h"
+#include "player/snapshot.h"
 #include "player/volume.h"
 #include "support/fake_sound.h"
 #include "support/memory_output.h"
 #include "support/movie_fixture.h"
+#include "support/run_command.h"
 
 namespace dova {
 namespace {
@@ -77,6 +81,12 @@ class PlayLoop : public ::testing::Test {
     o.width = width;
     o.height = height;
     files_.push_back(std::make_unique<test::TempFile>(test::MakeMovie(o), "m" + std::to_string(files_.size()) + ".dov"));
+    return files_.back()->path();
+  }
+
+  std::string MakeSceneFile(uint32_t frames) {
+    files_.push_back(std::make_unique<test::TempFile>(test::MakeSceneMovie("pan", 64, 48, frames),
+                                                      "scene" + std::to_string(files_.size()) + ".dov"));
     return files_.back()->path();
   }
 
@@ -359,6 +369,57 @@ TEST(Volume, StepsStopAtTheEndsAStepEndsAMuteAndOnlyLevelsAreRead) {
     int level;
   } cases[] = {{"0", 0}, {"4", 4}, {"10", 10}, {"11", 10}, {"-1", 10}, {"", 10}, {"5x", 10}};
   for (auto c : cases) EXPECT_EQ(VolumeLevelFromText(c.text), c.level) << c.text;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Snapshot, TheFileIsBesideTheMovieNamedByTheFrame) {
+  struct {
+    const char* movie;
+    uint32_t frame;
+    const char* file;
+  } cases[] = {
+      {"clips/movie.dov", 123, "clips/movie-000123.png"}, {"movie", 1, "movie-000001.png"},
+      {"a.b/clip", 7, "a.b/clip-000007.png"},            {"/x/.hidden", 2, "/x/.hidden-000002.png"},
+      {"m.x.dov", 1234567, "m.x-1234567.png"},
+  };
+  for (auto c : cases) EXPECT_EQ(SnapshotPath(c.movie, c.frame), c.file) << c.movie;
+}
+
+TEST_F(PlayLoop, SnapshotOfTheShownFrameEqualsDovatoolsPngOfIt) {
+  std::string movie = MakeSceneFile(8);
+  std::string stem = movie.substr(0, movie.size() - 4);
+  // 's' after frames 3 and 5 (the second while paused), on the end card too.
+  on_frame_ = [](const Shown& s) {
+    if (s.end_card || s.frame == 3) Post(UiMessageKind::kCharacter, 's');
+    if (s.frame == 5) Post(UiMessageKind::kCharacter, ' '), Post(UiMessageKind::kCharacter, 's');
+  };
+  bool ended = false;
+  script_ = [&](UiMessage* m) {
+    if (ended || !std::filesystem::exists(stem + "-000005.png")) return false;
+    *m = {UiMessageKind::kCharacter, 27};
+    return ended = true;
+  };
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Play(movie), 0);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Saved " + std::filesystem::path(stem).filename().string() + "-000003.png"), std::string::npos)
+      << err;
+
+  std::string dir = stem + "-frames";
+  ASSERT_EQ(test::RunCommandLine(std::string(DOVATOOL) + " png " + movie + " " + dir).status, 0);
+  for (const char* frame : {"000003", "000005"}) {
+    std::string snapshot = FileBytes(stem + "-" + frame + ".png");
+    EXPECT_FALSE(snapshot.empty()) << frame;
+    EXPECT_EQ(snapshot, FileBytes(dir + "/" + frame + ".png")) << frame;
+  }
+  EXPECT_NE(FileBytes(dir + "/000004.png"), FileBytes(dir + "/000005.png"));
+  EXPECT_FALSE(std::filesystem::exists(stem + "-000001.png")) << "the end card is no frame of the movie";
+  std::filesystem::remove_all(dir);
+  for (const char* frame : {"000003", "000005"}) std::filesystem::remove(stem + "-" + frame + ".png");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "enc/audio_track_encoder.h"
+#include "enc/scene_generator.h"
+#include "enc/video_encoder.h"
 
 namespace dova::test {
 
@@ -31,6 +33,22 @@ EncodedTrack ToneTrack(const FixtureOptions& o) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> MakeSceneMovie(const char* scene, uint32_t width, uint32_t height, uint32_t frames) {
+  SceneGenerator generator;
+  VideoEncoder encoder;
+  if (!generator.Init(scene, width, height, frames) || !encoder.Open(EncoderSettings{}, width, height)) return {};
+  ContainerWriter writer('i', width, height, 30, 1, encoder.video_flags(), {});
+  Picture picture;
+  std::vector<uint8_t> video;
+  for (uint32_t n = 0; n < frames; ++n) {
+    generator.Render(n, false, picture);
+    bool key = false;
+    encoder.EncodeFrame(picture, video, key);
+    writer.AddFrame({}, video, key);
+  }
+  return writer.Finish();
+}
 
 std::vector<uint8_t> MakeMovie(const FixtureOptions& o) {
   EncodedTrack sound;

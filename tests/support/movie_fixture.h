@@ -26,6 +26,10 @@ struct FixtureOptions {
 
 std::vector<uint8_t> MakeMovie(const FixtureOptions& options);
 
+// A movie of one of the encoder's generated scenes ("pan", "shapes", …) at 30
+// frames per second: real pictures that differ from frame to frame.
+std::vector<uint8_t> MakeSceneMovie(const char* scene, uint32_t width, uint32_t height, uint32_t frames);
+
 // The pattern byte at offset i of frame n's video data.
 inline uint8_t FrameByte(uint32_t n, uint32_t i) { return static_cast<uint8_t>(n * 31 + i * 7); }
 

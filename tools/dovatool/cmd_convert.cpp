@@ -31,7 +31,7 @@ int ConvertAll(const Arguments& args, uint32_t format, bool full_copy, Sink sink
   PresetFrameRate(0, 0);
   Movie* m = OpenForTool(args.positional[0], request | kUseFrameRate | kNeverSkip | kAlphaPlane);
   if (!m) return 1;
-  Surface s = MakeSurface(format, m->width, m->height);
+  SurfaceImage s = MakeSurfaceImage(format, m->width, m->height);
   uint32_t flags = format | kNeverSkip | (full_copy ? kFullCopyFlag : 0);
   int status = 0;
   for (uint32_t n = 1; n <= m->frame_count; ++n) {
@@ -74,11 +74,11 @@ int RunPng(int argc, char** argv) {
     std::fprintf(stderr, "dovatool: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
     return 1;
   }
-  return ConvertAll(args, format, true, [&](uint32_t n, const Surface& s) {
+  return ConvertAll(args, format, true, [&](uint32_t n, const SurfaceImage& s) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06u.png", n);
-    std::vector<uint8_t> rgba = SurfaceToRgba(s);
-    if (WritePng(dir + name, rgba.data(), s.width, s.height)) return true;
+    std::vector<uint8_t> rgba = SurfaceImageToRgba(s);
+    if (WritePngFile(dir + name, rgba.data(), s.width, s.height)) return true;
     std::fprintf(stderr, "dovatool: cannot write %s%s\n", dir.c_str(), name);
     return false;
   });
@@ -98,7 +98,7 @@ int RunSurface(int argc, char** argv) {
     std::fprintf(stderr, "dovatool: cannot write %s\n", args.positional[1].c_str());
     return 1;
   }
-  int status = ConvertAll(args, format, !args.Has("--changed"), [&](uint32_t, const Surface& s) {
+  int status = ConvertAll(args, format, !args.Has("--changed"), [&](uint32_t, const SurfaceImage& s) {
     return std::fwrite(s.bytes.data(), 1, s.bytes.size(), out.get()) == s.bytes.size();
   });
   if (!CloseOutput(out.release(), args.positional[1])) status = 1;

@@ -85,7 +85,7 @@ int RunPlay(int argc, char** argv) {
   FileHandle file;
   Movie* m = OpenNamedMovie(ParseMovieName(first), options.open_request, &file);
   if (!m) return std::fprintf(stderr, "%s\n", MovieErrorText()), 1;
-  Surface s = MakeSurface(3, m->width, m->height);
+  SurfaceImage s = MakeSurfaceImage(3, m->width, m->height);
   PlayWindow* window = nullptr;
   if (windowed && !(window = OpenPlayWindow(m->width, m->height, options.x, options.y,
                                             static_cast<uint32_t>(options.blit_value)))) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/movie.h"
+#include "image/surface_image.h"
 
 namespace dova::tool {
 
@@ -37,21 +38,6 @@ enum class FrameOutcome { kIntact, kDamaged, kReadError };
 // Decodes the current frame, n, and warns on stderr when its video is
 // damaged ("frame N: damaged video") or the movie could not be read.
 FrameOutcome DecodeAndCheck(Movie* movie, uint32_t n);
-
-// A destination surface of a format code at the display size: top-down rows,
-// pitch = width x bytes per pixel; YV12 holds its three planes.
-struct Surface {
-  uint32_t format = 3, width = 0, height = 0;
-  int64_t pitch = 0;
-  std::vector<uint8_t> bytes;
-};
-Surface MakeSurface(uint32_t format, uint32_t width, uint32_t height);
-
-// The surface as 8-bit RGBA (alpha 255 where the format has none).
-std::vector<uint8_t> SurfaceToRgba(const Surface& s);
-
-// Writes RGBA pixels as a PNG; false on failure.
-bool WritePng(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height);
 
 // The request bits of the conversion options --scale-mode M and --gray.
 bool ConversionRequest(const Arguments& args, uint32_t* request);
