@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "player/movie_source.h"
+#include "player/on_screen_line.h"
 #include "player/placement.h"
 #include "player/player_state.h"
 #include "player/statistics_band.h"
@@ -229,6 +230,7 @@ void ShowFrame(Player& p) {
   else
     AdvanceFrame(m);
   DrawStatistics(p);
+  RefreshOnScreenLine(p, true);
   if (p.user_paused) PausePlayback(m, 1);
 }
 
@@ -319,6 +321,7 @@ int RunPlayer(const PlayerOptions& options, const std::string& names, const Play
     } else if (p.movie) {
       ShowFrame(p);
     }
+    RefreshOnScreenLine(p, false);
     Idle(p, &budget);
     FinishEndCard(p);
   }

@@ -29,6 +29,9 @@ struct PlayerServices {
   std::function<void(int level)> save_volume;
   // Called after every frame shown (tests and the summary of a headless run).
   std::function<void(const Movie& movie, bool end_card)> frame_shown;
+  // Called with the on-screen line's text when it is shown, and with an empty
+  // text when it is gone (tests).
+  std::function<void(const std::string& text)> line_shown;
 };
 
 // Plays the names (the option text left after the switches); returns the

@@ -7,6 +7,7 @@
 #include "core/statistics.h"
 #include "platform/file.h"
 #include "platform/ui.h"
+#include "player/on_screen_line.h"
 #include "player/player.h"
 #include "player/volume.h"
 
@@ -41,6 +42,7 @@ struct Player {
   bool suppress_black_paint = true;
   uint32_t force_full_copy = 0;
   VolumeState volume;
+  OnScreenLine line;
 
   int32_t movie_loops = 1, list_loops = 1;
   std::string names, saved_names;

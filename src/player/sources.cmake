@@ -5,6 +5,7 @@ target_sources(dova_player PRIVATE
   player/movie_source.cpp
   player/name_list.cpp
   player/option_text.cpp
+  player/on_screen_line.cpp
   player/options.cpp
   player/placement.cpp
   player/play_loop.cpp

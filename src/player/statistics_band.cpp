@@ -42,11 +42,14 @@ void MeasureBandText(const std::string& text, int32_t* width, int32_t* height) {
   *height = h;
 }
 
-void RenderBand(const std::string& text, int32_t width, int32_t height, std::vector<uint32_t>* pixels) {
+void RenderBand(const std::string& text, int32_t width, int32_t height, std::vector<uint32_t>* pixels,
+                uint32_t text_rgb) {
   pixels->assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
   TTF_Font* font = BandFont();
   if (!font || width <= 0 || height <= 0) return;
-  SDL_Surface* s = TTF_RenderUTF8_Shaded(font, text.c_str(), SDL_Color{255, 255, 0, 255}, SDL_Color{0, 0, 0, 255});
+  const SDL_Color ink{static_cast<uint8_t>(text_rgb >> 16), static_cast<uint8_t>(text_rgb >> 8),
+                      static_cast<uint8_t>(text_rgb), 255};
+  SDL_Surface* s = TTF_RenderUTF8_Shaded(font, text.c_str(), ink, SDL_Color{0, 0, 0, 255});
   if (!s) return;
   SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
   SDL_FreeSurface(s);

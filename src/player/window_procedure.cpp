@@ -3,6 +3,7 @@
 
 #include "core/statistics.h"
 #include "core/timing.h"
+#include "player/on_screen_line.h"
 #include "player/player_state.h"
 #include "player/snapshot.h"
 
@@ -16,6 +17,11 @@ void Pause(Player& p, uint32_t on) {
   if (p.movie) PausePlayback(p.movie, static_cast<int>(on));
 }
 
+// The position on the on-screen line (with more after it), while a movie plays.
+void ShowPosition(Player& p, const std::string& more = "") {
+  if (p.movie && !p.end_card_shown) ShowOnScreenLine(p, PositionText(*p.movie) + more);
+}
+
 void HandleCharacter(Player& p, uint32_t c) {
   int32_t disabled = p.o.disabled_controls;
   switch (c) {
@@ -26,6 +32,7 @@ void HandleCharacter(Player& p, uint32_t c) {
       if (disabled & kNoPauseKeys) break;
       p.user_paused = ~p.user_paused;
       Pause(p, p.user_paused);
+      ShowPosition(p);
       break;
     case '.':
       if (!(disabled & kNoSkipKey) && !p.end_card_shown) p.skip_request = true;
@@ -50,6 +57,7 @@ void HandleCharacter(Player& p, uint32_t c) {
       if (!VolumeKey(c, &p.volume)) break;
       ApplyVolume(p.movie, p.volume, p.o.waveout);
       if (p.services.save_volume) p.services.save_volume(p.volume.level);
+      ShowPosition(p, "   " + VolumeText(p.volume));
       break;
   }
 }
@@ -85,6 +93,7 @@ void HandleMessage(Player& p, const UiMessage& m) {
       if (!p.suppress_black_paint) p.out.black_window(p.buffer);
       p.force_full_copy = kFullCopyFlag;
       p.out.present(p.buffer, nullptr, 1);
+      RefreshOnScreenLine(p, true);
       break;
     case UiMessageKind::kMoved:
       if (p.buffer) p.out.set_position(p.buffer, p.video_x, p.video_y);

@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "player/end_card.h"
+#include "player/on_screen_line.h"
 #include "player/options.h"
 #include "player/player.h"
 #include "player/snapshot.h"
@@ -347,6 +348,92 @@ TEST_F(PlayLoop, VolumeKeysReachTheDriverOnItsScaleAndTheProfileKeepsTheLevel) {
                                              full * 8 / 10, 0, full * 8 / 10}));
     EXPECT_EQ(saved, (std::vector<int>{6, 6, 6, 7, 8, 8, 8}));
   }
+}
+
+TEST_F(PlayLoop, OnScreenLineShowsThePositionOnVolumeAndPauseThenFades) {
+  std::string m = MakeFile(200);
+  struct Line {
+    uint32_t time;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  services_.line_shown = [&](const std::string& text) { lines.push_back({TimerRead(), text}); };
+  // Frame 61 (2 s in): a volume key; at 1 s and 2.2 s of the line the band as
+  // drawn; frame 160: pause, resumed 3 s later by the script.
+  MemoryOutputRecord at_one_second, fading;
+  uint32_t paused_at = 0;
+  int whole_presents_at_pause = 0, whole_presents_at_resume = 0;
+  on_frame_ = [&](const Shown& s) {
+    if (s.end_card) return;
+    if (s.frame == 61) Post(UiMessageKind::kCharacter, '9');
+    if (s.frame == 91) at_one_second = MemoryOutputLog(g_buffer);
+    if (s.frame == 127) fading = MemoryOutputLog(g_buffer);
+    if (s.frame == 160) {
+      Post(UiMessageKind::kCharacter, ' ');
+      paused_at = s.time;
+      whole_presents_at_pause = MemoryOutputLog(g_buffer).whole_presents;
+    }
+  };
+  script_ = [&](UiMessage* msg) {
+    if (paused_at && TimerRead() >= paused_at + 3000) {
+      whole_presents_at_resume = MemoryOutputLog(g_buffer).whole_presents;
+      paused_at = 0;
+      *msg = {UiMessageKind::kCharacter, ' '};
+      return true;
+    }
+    return false;
+  };
+  ASSERT_EQ(Play(m), 0);
+  // The last line fades on the end card.
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].text, "0:02 / 0:06   Volume 90%");
+  EXPECT_EQ(lines[1].text, "");
+  EXPECT_EQ(lines[2].text, "0:05 / 0:06");
+  EXPECT_EQ(lines[3].text, "");
+  EXPECT_EQ(lines[4].text, "0:05 / 0:06");
+  EXPECT_EQ(lines[5].text, "");
+  // Gone 2.5 s after it came, while playing, while paused and on the end card.
+  for (int i : {0, 2, 4}) {
+    EXPECT_GE(lines[i + 1].time - lines[i].time, kLineFullMs + kLineFadeMs) << i;
+    EXPECT_LE(lines[i + 1].time - lines[i].time, kLineFullMs + kLineFadeMs + 20) << i;
+  }
+  // The band lies over the picture's bottom rows, full yellow, then dimmer.
+  EXPECT_GT(at_one_second.band_height, 0);
+  EXPECT_EQ(at_one_second.band_x, 0);
+  EXPECT_EQ(at_one_second.band_y, 48 - at_one_second.band_height);
+  EXPECT_EQ(at_one_second.band_width, 64);
+  EXPECT_EQ(at_one_second.band_peak, 255u);
+  EXPECT_GT(fading.band_peak, 0u);
+  EXPECT_LT(fading.band_peak, 255u);
+  // Taking the line away shows the whole picture again.
+  EXPECT_GT(whole_presents_at_resume, whole_presents_at_pause);
+}
+
+TEST(OnScreenLine, PositionTextsCountFromTheFrameOnTheScreen) {
+  struct {
+    uint32_t frame_count, decoded, numerator, denominator;
+    const char* text;
+  } cases[] = {
+      {2700, 361, 30, 1, "0:12 / 1:30"},          {2700, 0, 30, 1, "0:00 / 1:30"},
+      {90000, 7000, 25, 1, "0:04:39 / 1:00:00"},  {100, 100, 0, 1, "0:03 / 0:04"},
+      {30, 30, 30000, 1001, "0:00 / 0:01"},
+  };
+  for (auto c : cases) {
+    Movie m{};
+    m.frame_count = c.frame_count;
+    m.decoded_frame = c.decoded;
+    m.current_frame = c.decoded ? c.decoded + 1 : 1;
+    m.rate_numerator = c.numerator;
+    m.rate_denominator = c.denominator;
+    m.file_rate_numerator = 25;
+    m.file_rate_denominator = 1;
+    EXPECT_EQ(PositionText(m), c.text) << c.frame_count << " " << c.decoded;
+  }
+  VolumeState v;
+  v.level = 3;
+  EXPECT_EQ(VolumeText(v), "Volume 30%");
+  v.muted = true;
+  EXPECT_EQ(VolumeText(v), "Volume muted");
 }
 
 TEST(Volume, StepsStopAtTheEndsAStepEndsAMuteAndOnlyLevelsAreRead) {

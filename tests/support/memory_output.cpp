@@ -73,8 +73,11 @@ void Clear(OutputBuffer* b) { std::fill(b->pixels.begin(), b->pixels.end(), 0u);
 
 void BlackWindow(OutputBuffer*) {}
 
-void DrawPixels(OutputBuffer* b, int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t*) {
+void DrawPixels(OutputBuffer* b, int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels) {
   ++b->log.band_draws;
+  b->log.band_peak = 0;
+  for (size_t i = 0; pixels && i < size_t(width) * size_t(height); ++i)
+    b->log.band_peak = std::max(b->log.band_peak, pixels[i] >> 8 & 0xFF);
   b->log.band_x = x;
   b->log.band_y = y;
   b->log.band_width = width;

@@ -15,6 +15,7 @@ struct MemoryOutputRecord {
   int whole_presents = 0;  // present calls for the whole buffer
   int band_draws = 0;
   int32_t band_x = 0, band_y = 0, band_width = 0, band_height = 0;
+  uint32_t band_peak = 0;  // the brightest green of the last band drawn
   int32_t position_x = 0, position_y = 0;
   int32_t displayed_width = 0, displayed_height = 0;
 };
