@@ -28,6 +28,9 @@ bool FromSdlEvent(const SDL_Event& e, UiMessage* m) {
         case SDL_WINDOWEVENT_EXPOSED: *m = {UiMessageKind::kPaint}; return true;
         case SDL_WINDOWEVENT_CLOSE: *m = {UiMessageKind::kDestroy}; return true;
         case SDL_WINDOWEVENT_MOVED: *m = {UiMessageKind::kMoved, 0, e.window.data1, e.window.data2}; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          *m = {UiMessageKind::kResized, 0, e.window.data1, e.window.data2};
+          return true;
         default: return false;
       }
     case SDL_KEYDOWN:
@@ -45,6 +48,19 @@ bool FromSdlEvent(const SDL_Event& e, UiMessage* m) {
       if (static_cast<unsigned char>(e.text.text[0]) >= 0x80 || !e.text.text[0]) return false;
       *m = {UiMessageKind::kCharacter, static_cast<uint32_t>(e.text.text[0])};
       return true;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT || e.button.clicks != 2) return false;
+      *m = {UiMessageKind::kDoubleClick, 0, e.button.x, e.button.y};
+      return true;
+    case SDL_DROPFILE: {
+      *m = {UiMessageKind::kDropFile};
+      m->text = e.drop.file ? e.drop.file : "";
+      SDL_free(e.drop.file);
+      return !m->text.empty();
+    }
+    case SDL_DROPTEXT:
+      SDL_free(e.drop.file);
+      return false;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT) return false;
       *m = {UiMessageKind::kLeftButtonUp, 0, e.button.x, e.button.y};

@@ -1,5 +1,6 @@
 // The user-interface services of the player beside its window: messages
-// (focus, paint, characters, left button, move, destroy, quit), message
+// (focus, paint, characters, left button, double click, move, resize,
+// dropped file, destroy, quit), message
 // boxes, the cursor and opening a web address.
 //
 // Real windows take their messages from SDL's event queue; headless windows
@@ -20,6 +21,9 @@ enum class UiMessageKind {
   kCharacter,     // character: 13 Enter, 27 Esc, or the typed character
   kLeftButtonUp,  // x, y: client position
   kMoved,         // x, y: the client area's new top-left on the screen
+  kDoubleClick,   // left button, x, y: client position
+  kResized,       // x, y: the client area's new width and height
+  kDropFile,      // text: the path of a file dropped on the window
   kDestroy,       // the window is going (closed by the user or destroyed)
   kQuit,          // the message loop is to end
 };
@@ -28,6 +32,7 @@ struct UiMessage {
   UiMessageKind kind;
   uint32_t character = 0;
   int32_t x = 0, y = 0;
+  std::string text = {};
 };
 
 // Takes the next message: first the posted ones, then the window system's,

@@ -33,11 +33,18 @@ void HeadlessShow(Window* w, bool shown) { w->shown = shown; }
 bool HeadlessIsShown(const Window* w) { return w->shown; }
 void HeadlessMove(Window* w, int32_t x, int32_t y) { w->x = x, w->y = y; }
 void HeadlessSetClientSize(Window* w, int32_t width, int32_t height) { w->width = width, w->height = height; }
+void HeadlessSetFullScreen(Window* w, bool full_screen) {
+  if (full_screen) {
+    w->x = 0, w->y = 0, w->width = g_headless.width, w->height = g_headless.height;
+  } else {
+    w->x = w->windowed_x, w->y = w->windowed_y, w->width = w->windowed_width, w->height = w->windowed_height;
+  }
+}
 void HeadlessClientRect(const Window* w, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
   *x = w->x, *y = w->y, *width = w->width, *height = w->height;
 }
 void HeadlessBorders(const Window* w, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
-  bool framed = !(w->style & (kWindowBorderless | kWindowCoverScreen));
+  bool framed = !(w->style & (kWindowBorderless | kWindowCoverScreen)) && !w->full_screen;
   *left = framed ? g_headless.frame_left : 0;
   *top = framed ? g_headless.frame_top : 0;
   *right = framed ? g_headless.frame_right : 0;
@@ -47,9 +54,10 @@ ScreenInfo HeadlessScreenInfo() { return {g_headless.width, g_headless.height, g
 
 }  // namespace
 
-const WindowOps kHeadlessWindowOps = {HeadlessCreate,     HeadlessDestroy, HeadlessShow,
-                                      HeadlessIsShown,    HeadlessMove,    HeadlessSetClientSize,
-                                      HeadlessClientRect, HeadlessBorders, HeadlessScreenInfo};
+const WindowOps kHeadlessWindowOps = {HeadlessCreate,        HeadlessDestroy,    HeadlessShow,
+                                      HeadlessIsShown,       HeadlessMove,       HeadlessSetClientSize,
+                                      HeadlessSetFullScreen, HeadlessClientRect, HeadlessBorders,
+                                      HeadlessScreenInfo};
 
 void SelectWindowSystem(WindowSystem system) {
   g_requested = system;
@@ -94,6 +102,15 @@ void MoveWindow(Window* window, int32_t x, int32_t y) { window->ops->move(window
 
 void SetWindowClientSize(Window* window, int32_t width, int32_t height) {
   window->ops->set_client_size(window, std::max(width, 1), std::max(height, 1));
+}
+
+void SetWindowFullScreen(Window* window, bool full_screen) {
+  if (window->full_screen == full_screen) return;
+  if (full_screen)
+    GetWindowClientRect(window, &window->windowed_x, &window->windowed_y, &window->windowed_width,
+                        &window->windowed_height);
+  window->full_screen = full_screen;
+  window->ops->set_full_screen(window, full_screen);
 }
 
 void GetWindowClientRect(const Window* window, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {

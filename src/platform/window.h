@@ -16,6 +16,7 @@ constexpr uint32_t kWindowBorderless = 0x1;   // no caption, no frame
 constexpr uint32_t kWindowOnTop = 0x2;        // always above other windows
 constexpr uint32_t kWindowCoverScreen = 0x4;  // borderless, black, the whole screen
 constexpr uint32_t kWindowHidden = 0x8;       // created hidden; ShowWindow shows it
+constexpr uint32_t kWindowResizable = 0x10;   // the user may change its size
 
 // A client position that centres the window on the screen.
 constexpr int32_t kWindowCentred = INT32_MIN;
@@ -59,6 +60,9 @@ bool WindowIsShown(const Window* window);
 // Moves the client area's top-left to (x, y) on the screen.
 void MoveWindow(Window* window, int32_t x, int32_t y);
 void SetWindowClientSize(Window* window, int32_t width, int32_t height);
+// Full screen: the window covers the desktop at its size, without a frame;
+// leaving puts it back where and as large as it was.
+void SetWindowFullScreen(Window* window, bool full_screen);
 
 // Client area position on the screen and its size.
 void GetWindowClientRect(const Window* window, int32_t* x, int32_t* y, int32_t* width, int32_t* height);

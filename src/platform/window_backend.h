@@ -17,6 +17,8 @@ struct Window {
   int32_t x, y, width, height;
   uint32_t style;
   bool shown;
+  bool full_screen;
+  int32_t windowed_x, windowed_y, windowed_width, windowed_height;  // the place to go back to
   // Drawing state of a real window, shared by the surfaces shown in it: the
   // renderer and its window-sized target that keeps what was drawn between
   // presents, or the window's own pixels (the two exclude each other).
@@ -33,6 +35,7 @@ struct WindowOps {
   bool (*is_shown)(const Window* window);
   void (*move)(Window* window, int32_t x, int32_t y);
   void (*set_client_size)(Window* window, int32_t width, int32_t height);
+  void (*set_full_screen)(Window* window, bool full_screen);
   void (*client_rect)(const Window* window, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
   // Border widths around the client area: left, top, right, bottom.
   void (*borders)(const Window* window, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);

@@ -28,7 +28,11 @@ bool SdlCreate(Window* w, const char* title, int32_t x, int32_t y, int32_t width
   Uint32 flags = w->style & kWindowHidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (w->style & (kWindowBorderless | kWindowCoverScreen)) flags |= SDL_WINDOW_BORDERLESS;
   if (w->style & kWindowOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  w->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+  if (w->style & kWindowResizable) flags |= SDL_WINDOW_RESIZABLE;
+  // Ready for an OpenGL renderer: SDL would otherwise make the window anew
+  // for the first one, which loses a full-screen state and the window's id.
+  w->sdl = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  if (!w->sdl) w->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
   return w->sdl != nullptr;
 }
 
@@ -46,6 +50,25 @@ bool SdlIsShown(const Window* w) { return (SDL_GetWindowFlags(w->sdl) & SDL_WIND
 void SdlMove(Window* w, int32_t x, int32_t y) { SDL_SetWindowPosition(w->sdl, x, y); }
 
 void SdlSetClientSize(Window* w, int32_t width, int32_t height) { SDL_SetWindowSize(w->sdl, width, height); }
+
+// A frameless window over the whole desktop of its display, at the desktop's
+// own mode. (Done here rather than by asking the window manager, which a bare
+// X server does not have: SDL's full-screen state then only exists in SDL.)
+void SdlSetFullScreen(Window* w, bool full_screen) {
+  if (full_screen) {
+    SDL_Rect desktop;
+    int display = SDL_GetWindowDisplayIndex(w->sdl);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &desktop) != 0) return;
+    SDL_SetWindowBordered(w->sdl, SDL_FALSE);
+    SDL_SetWindowPosition(w->sdl, desktop.x, desktop.y);
+    SDL_SetWindowSize(w->sdl, desktop.w, desktop.h);
+    SDL_RaiseWindow(w->sdl);
+    return;
+  }
+  if (!(w->style & (kWindowBorderless | kWindowCoverScreen))) SDL_SetWindowBordered(w->sdl, SDL_TRUE);
+  SDL_SetWindowSize(w->sdl, w->windowed_width, w->windowed_height);
+  SDL_SetWindowPosition(w->sdl, w->windowed_x, w->windowed_y);
+}
 
 void SdlClientRect(const Window* w, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
   int ix, iy, iw, ih;
@@ -69,7 +92,7 @@ ScreenInfo SdlScreen() {
 
 }  // namespace
 
-const WindowOps kSdlWindowOps = {SdlCreate,        SdlDestroy,    SdlShow,    SdlIsShown, SdlMove,
-                                 SdlSetClientSize, SdlClientRect, SdlBorders, SdlScreen};
+const WindowOps kSdlWindowOps = {SdlCreate,        SdlDestroy,       SdlShow,       SdlIsShown, SdlMove,
+                                 SdlSetClientSize, SdlSetFullScreen, SdlClientRect, SdlBorders, SdlScreen};
 
 }  // namespace dova

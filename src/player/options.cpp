@@ -222,7 +222,8 @@ const std::string& NewKeysText() {
       "    9 or /\t- Lower the volume.\n"
       "    0 or *\t- Raise the volume.\n"
       "    M\t- Mute or unmute the sound.\n"
-      "    S\t- Save the picture as a PNG file beside the movie.";
+      "    S\t- Save the picture as a PNG file beside the movie.\n"
+      "    F\t- Full screen on or off (also a double click; Esc leaves it).";
   return keys;
 }
 

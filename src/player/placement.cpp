@@ -39,6 +39,18 @@ int32_t CentredY(int32_t screen, int32_t window, int32_t client_offset) {
   return window <= screen ? (screen - window) / 2 : -client_offset;
 }
 
+void FitInside(int32_t width, int32_t height, uint32_t aspect_width, uint32_t aspect_height, int32_t* fit_width,
+               int32_t* fit_height) {
+  int64_t w = std::max(width, 1), h = std::max(height, 1);
+  int64_t aw = std::max<uint32_t>(aspect_width, 1), ah = std::max<uint32_t>(aspect_height, 1);
+  if (w * ah <= h * aw)
+    h = w * ah / aw;
+  else
+    w = h * aw / ah;
+  *fit_width = static_cast<int32_t>(std::max<int64_t>(w, 1));
+  *fit_height = static_cast<int32_t>(std::max<int64_t>(h, 1));
+}
+
 Layout PlaceWindow(const OutputFigures& f, int32_t x, int32_t y, bool cover_screen, int32_t band_text_width,
                    int32_t band_height) {
   Layout l{};

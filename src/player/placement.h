@@ -30,6 +30,11 @@ int DoublingMode(uint32_t width, uint32_t height, uint32_t target_width, uint32_
 int32_t CentredX(int32_t screen_size, int32_t window_size, int32_t client_offset);
 int32_t CentredY(int32_t screen_size, int32_t window_size, int32_t client_offset);
 
+// The largest size of the shape aspect_width : aspect_height that fits in
+// width x height (never below 1 x 1).
+void FitInside(int32_t width, int32_t height, uint32_t aspect_width, uint32_t aspect_height, int32_t* fit_width,
+               int32_t* fit_height);
+
 struct Layout {
   int32_t window_x, window_y, window_width, window_height;  // outer, on the screen
   int32_t video_x, video_y;                                 // in the client area

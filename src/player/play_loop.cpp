@@ -53,23 +53,16 @@ void ChooseTargetSize(Player& p, uint32_t* target_width, uint32_t* target_height
   p.display_options = (p.o.display_options & ~kScalingRequestBits) | bits;
 }
 
-void DrawStatistics(Player& p) {
-  if (!p.statistics || !p.band_height || !p.movie) return;
-  RecentStats r;
-  SampleRecentStats(p.movie, &r, 0);
-  std::vector<uint32_t> pixels;
-  RenderBand(StatisticsLineText(r), p.band_width, p.band_height, &pixels);
-  p.out.draw_pixels(p.buffer, p.band_x, p.band_y, p.band_width, p.band_height, pixels.data());
-}
-
 // Per-movie steps 4 to 8: display buffer, size, centring and placement.
 bool PlaceMovie(Player& p, uint32_t target_width, uint32_t target_height) {
   if (p.black_background || p.statistics) p.suppress_black_paint = false;
-  OutputBuffer* b = p.out.open(p.window, p.movie->width, p.movie->height, p.display_options);
+  // Full screen scales the picture: a style that can.
+  uint32_t options = p.display_options | (p.full_screen ? kScalingRequestBits : 0);
+  OutputBuffer* b = p.out.open(p.window, p.movie->width, p.movie->height, options);
   if (p.retained) {
     p.out.close(p.retained);
     p.retained = nullptr;
-    if (!b) b = p.out.open(p.window, p.movie->width, p.movie->height, p.display_options);
+    if (!b) b = p.out.open(p.window, p.movie->width, p.movie->height, options);
   }
   if (!b) {
     ShowWindow(p.window, false);
@@ -94,14 +87,25 @@ bool PlaceMovie(Player& p, uint32_t target_width, uint32_t target_height) {
   p.band_y = l.band_y;
   p.band_width = l.band_width;
   p.band_height = l.band_height;
-  MoveWindow(p.window, l.window_x + f.client_x, l.window_y + f.client_y);
-  SetWindowClientSize(p.window, l.window_width - f.frame_width, l.window_height - f.frame_height);
+  // A full-screen window stays as it is; the picture is scaled into it below.
+  if (!p.full_screen) {
+    MoveWindow(p.window, l.window_x + f.client_x, l.window_y + f.client_y);
+    SetWindowClientSize(p.window, l.window_width - f.frame_width, l.window_height - f.frame_height);
+  }
   ShowWindow(p.window, true);
   p.out.set_position(b, p.video_x, p.video_y);
   p.force_full_copy = kFullCopyFlag;
+  p.placed = {f.window_width - f.frame_width, f.window_height - f.frame_height, l.video_x, l.video_y, l.band_x,
+              l.band_y, l.band_width, l.band_height, l.window_width - f.frame_width, l.window_height - f.frame_height};
+  p.fitted = false;
+  p.content_width = p.movie->width;
+  p.content_height = p.movie->height;
+  p.aspect_width = target_width;
+  p.aspect_height = target_height;
   int mode = static_cast<int>((p.movie->flags & kScaleModeMask) >> kScaleModeShift);
   // Modes that leave rows untouched show black between the rows.
   if (mode == 2 || mode == 5 || mode == 6) p.suppress_black_paint = false;
+  if (p.full_screen) FitPicture(p);
   PostUiMessage({UiMessageKind::kPaint});
   return true;
 }
@@ -170,14 +174,26 @@ void ShowEndCard(Player& p) {
     if (!p.black_background) {
       p.x = CentredX(f.screen_width, f.window_width, f.client_x);
       p.y = CentredY(f.screen_height, f.window_height, f.client_y);
-      MoveWindow(p.window, p.x + f.client_x, p.y + f.client_y);
-      SetWindowClientSize(p.window, f.window_width - f.frame_width, f.window_height - f.frame_height);
+      if (!p.full_screen) {
+        MoveWindow(p.window, p.x + f.client_x, p.y + f.client_y);
+        SetWindowClientSize(p.window, f.window_width - f.frame_width, f.window_height - f.frame_height);
+      }
+      p.placed.client_width = f.window_width - f.frame_width;
+      p.placed.client_height = f.window_height - f.frame_height;
       p.video_x = p.video_y = 0;
     }
   }
   p.out.set_size(p.buffer, f.width, f.height);
   p.out.set_position(p.buffer, p.video_x + offset_x, p.video_y + offset_y);
   p.force_full_copy = kFullCopyFlag;
+  p.placed.width = f.width;
+  p.placed.height = f.height;
+  p.placed.x = p.video_x + offset_x;
+  p.placed.y = p.video_y + offset_y;
+  p.placed.band_height = 0;
+  p.content_width = p.aspect_width = kEndCardWidth;
+  p.content_height = p.aspect_height = kEndCardHeight;
+  if (p.full_screen || p.fitted) FitPicture(p);
 }
 
 // Step 4: the movie ended; the next one, the list again, or the end card.
@@ -199,7 +215,8 @@ bool EndMovie(Player& p) {
   p.retained = p.buffer;
   p.buffer = nullptr;
   p.movie_loops = 1;
-  if (!p.black_background) {
+  // A full-screen window's place says nothing of where the next one goes.
+  if (!p.black_background && !p.full_screen) {
     int32_t cx, cy, cw, ch, ox, oy;
     GetWindowClientRect(p.window, &cx, &cy, &cw, &ch);
     GetWindowClientOffset(p.window, &ox, &oy);
@@ -277,10 +294,20 @@ uint32_t WindowStyleBits(const PlayerOptions& o) {
   uint32_t style = kWindowHidden;
   if (o.window_style != 0) style |= kWindowBorderless;
   if (o.topmost) style |= kWindowOnTop;
+  if (!o.black_background) style |= kWindowResizable;
   return style;
 }
 
 }  // namespace
+
+void DrawStatistics(Player& p) {
+  if (!p.statistics || !p.band_height || !p.movie) return;
+  RecentStats r;
+  SampleRecentStats(p.movie, &r, 0);
+  std::vector<uint32_t> pixels;
+  RenderBand(StatisticsLineText(r), p.band_width, p.band_height, &pixels);
+  p.out.draw_pixels(p.buffer, p.band_x, p.band_y, p.band_width, p.band_height, pixels.data());
+}
 
 int RunPlayer(const PlayerOptions& options, const std::string& names, const PlayerServices& services) {
   Player p(options, services);

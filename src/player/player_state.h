@@ -13,6 +13,14 @@
 
 namespace dova {
 
+// Where the picture is shown: the buffer's displayed size and its position in
+// the client area, the statistics band, and the client area's size.
+struct PicturePlace {
+  int32_t width = 0, height = 0, x = 0, y = 0;
+  int32_t band_x = 0, band_y = 0, band_width = 0, band_height = 0;
+  int32_t client_width = 0, client_height = 0;
+};
+
 struct Player {
   const PlayerOptions& o;
   const PlayerServices& services;
@@ -31,6 +39,12 @@ struct Player {
   bool black_background;         // /R, dropped for an end card larger than the screen
   bool statistics;               // /Q, switched off for the end card
   int32_t band_x = 0, band_y = 0, band_width = 0, band_height = 0;
+  PicturePlace placed;           // as the placement chose it for the movie or the end card
+  bool fitted = false;           // the picture is scaled to the window rather than placed
+  bool full_screen = false;
+  // The picture's part of the buffer (from its top-left) and the shape it
+  // keeps when it is scaled to the window.
+  uint32_t content_width = 0, content_height = 0, aspect_width = 0, aspect_height = 0;
 
   uint32_t user_paused = 0;      // 0 or all bits
   bool has_focus = true;
@@ -62,6 +76,16 @@ void HandleMessage(Player& p, const UiMessage& message);
 
 // Takes the summary of the current movie (when it played a frame).
 void TakeSummary(Player& p);
+
+// Draws the statistics line into its band (with /Q).
+void DrawStatistics(Player& p);
+
+// Full screen on or off; Esc and a double click come here too.
+void ToggleFullScreen(Player& p);
+// Scales the picture to the client area with its shape kept and black around
+// it, or puts it back where the placement put it when the window is as the
+// placement left it.
+void FitPicture(Player& p);
 
 // Tells the user what became of something they asked for.
 void TellUser(Player& p, const std::string& text);

@@ -7,6 +7,7 @@ target_sources(dova_player PRIVATE
   player/option_text.cpp
   player/on_screen_line.cpp
   player/options.cpp
+  player/picture_fit.cpp
   player/placement.cpp
   player/play_loop.cpp
   player/snapshot.cpp

@@ -38,6 +38,11 @@ void HandleCharacter(Player& p, uint32_t c) {
       if (!(disabled & kNoSkipKey) && !p.end_card_shown) p.skip_request = true;
       break;
     case 27:
+      // Esc leaves full screen first, whatever the keys disabled.
+      if (p.full_screen) {
+        ToggleFullScreen(p);
+        break;
+      }
       if (disabled & kNoQuitKey) break;
       p.list_loops = 1;
       p.names.clear();
@@ -48,6 +53,10 @@ void HandleCharacter(Player& p, uint32_t c) {
         TakeSummary(p);
       }
       Pause(p, 0);
+      break;
+    case 'f':
+    case 'F':
+      ToggleFullScreen(p);
       break;
     case 's':
     case 'S':
@@ -105,6 +114,13 @@ void HandleMessage(Player& p, const UiMessage& m) {
       if (p.end_card_shown && p.services.reminder.open_address)
         p.services.reminder.open_address(p.services.site_root + kEndCardQuery);
       break;
+    case UiMessageKind::kDoubleClick:
+      ToggleFullScreen(p);
+      break;
+    case UiMessageKind::kResized:
+      FitPicture(p);
+      break;
+    case UiMessageKind::kDropFile:
     case UiMessageKind::kQuit:
       break;
   }

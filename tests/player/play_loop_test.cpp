@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_buffer.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "platform/ui.h"
@@ -13,6 +14,7 @@
 #include "player/end_card.h"
 #include "player/on_screen_line.h"
 #include "player/options.h"
+#include "player/placement.h"
 #include "player/player.h"
 #include "player/snapshot.h"
 #include "player/volume.h"
@@ -31,6 +33,13 @@ OutputBuffer* OpenAndKeep(Window* window, uint32_t width, uint32_t height, uint3
   g_window = window;
   return g_buffer = MemoryOutput().open(window, width, height, options);
 }
+
+// The display layer's buffers on the headless window system, the newest kept.
+OutputBuffer* OpenDisplayAndKeep(Window* window, uint32_t width, uint32_t height, uint32_t options) {
+  g_window = window;
+  return g_buffer = DisplayOutput().open(window, width, height, options);
+}
+const DisplayBuffer& ShownBuffer() { return *reinterpret_cast<const DisplayBuffer*>(g_buffer); }
 
 // One frame shown, as the test sees it.
 struct Shown {
@@ -507,6 +516,122 @@ TEST_F(PlayLoop, SnapshotOfTheShownFrameEqualsDovatoolsPngOfIt) {
   EXPECT_FALSE(std::filesystem::exists(stem + "-000001.png")) << "the end card is no frame of the movie";
   std::filesystem::remove_all(dir);
   for (const char* frame : {"000003", "000005"}) std::filesystem::remove(stem + "-" + frame + ".png");
+}
+
+// Where the window and the picture are, as the user sees them.
+struct Seen {
+  int32_t client_x, client_y, client_width, client_height;
+  uint32_t displayed_width, displayed_height;
+  int32_t x, y;
+  bool operator==(const Seen&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Seen& s) {
+  return o << "client " << s.client_x << "," << s.client_y << " " << s.client_width << "x" << s.client_height
+           << ", picture " << s.displayed_width << "x" << s.displayed_height << " at " << s.x << "," << s.y;
+}
+Seen SeenNow() {
+  Seen s{};
+  GetWindowClientRect(g_window, &s.client_x, &s.client_y, &s.client_width, &s.client_height);
+  const DisplayBuffer& b = ShownBuffer();
+  s.displayed_width = b.displayed_width;
+  s.displayed_height = b.displayed_height;
+  s.x = b.window_x;
+  s.y = b.window_y;
+  return s;
+}
+
+TEST_F(PlayLoop, FullScreenScalesThePictureWithItsShapeAndEscLeavesItBeforeEndingTheMovie) {
+  output_ = DisplayOutput();
+  output_.open = OpenDisplayAndKeep;
+  HeadlessScreen screen;
+  screen.frame_left = screen.frame_right = screen.frame_bottom = 4;
+  screen.frame_top = 20;
+  SetHeadlessScreen(screen);
+  std::string m = MakeSceneFile(30);  // 64 x 48: 4 : 3
+  // The window starts centred on the 1024 x 768 screen.
+  const Seen windowed{(1024 - 72) / 2 / 4 * 4 + 4, (768 - 72) / 2 + 20, 64, 48, 64, 48, 0, 0};
+  const Seen full{0, 0, 1024, 768, 1024, 768, 0, 0};
+  std::vector<std::pair<uint32_t, Seen>> seen;
+  on_frame_ = [&](const Shown& s) {
+    if (s.end_card) return;
+    seen.push_back({s.frame, SeenNow()});
+    const UiMessage keys[] = {{UiMessageKind::kCharacter, 'f'},  {UiMessageKind::kCharacter, 27},
+                              {UiMessageKind::kDoubleClick},     {UiMessageKind::kCharacter, 'F'},
+                              {UiMessageKind::kDoubleClick},     {UiMessageKind::kCharacter, 27},
+                              {UiMessageKind::kCharacter, 27}};
+    if (s.frame >= 2 && s.frame < 2 + std::size(keys)) PostUiMessage(keys[s.frame - 2]);
+  };
+  ASSERT_EQ(Play(m + " /U4"), 0);
+  SetHeadlessScreen(HeadlessScreen{});
+  // Each key acts before the next frame; Esc leaves full screen even with
+  // /U4, and only ends the movie once the window is back (but /U4 keeps it).
+  std::vector<std::pair<uint32_t, Seen>> want = {
+      {1, windowed}, {2, windowed}, {3, full}, {4, windowed}, {5, full},
+      {6, windowed}, {7, full},     {8, windowed}, {9, windowed}};
+  ASSERT_GE(seen.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(seen[i], want[i]) << "frame " << want[i].first;
+  EXPECT_EQ(FramesOf(30).size(), 30u) << "with /U4 the second Esc does not end the movie";
+}
+
+TEST_F(PlayLoop, AResizedWindowShowsThePictureScaledWithItsShapeCentredInIt) {
+  output_ = DisplayOutput();
+  output_.open = OpenDisplayAndKeep;
+  std::string m = MakeSceneFile(30);
+  std::vector<Seen> seen;
+  struct Resize {
+    int32_t width, height;
+  } sizes[] = {{300, 100}, {100, 300}, {64, 48}, {1000, 750}};
+  on_frame_ = [&](const Shown& s) {
+    if (s.end_card) return;
+    seen.push_back(SeenNow());
+    if (s.frame > std::size(sizes)) return Post(UiMessageKind::kCharacter, 27);
+    SetWindowClientSize(g_window, sizes[s.frame - 1].width, sizes[s.frame - 1].height);
+    PostUiMessage({UiMessageKind::kResized, 0, sizes[s.frame - 1].width, sizes[s.frame - 1].height});
+  };
+  ASSERT_EQ(Play(m + " /X10 /Y20"), 0);
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen[1], (Seen{10, 20, 300, 100, 133, 100, 83, 0}));
+  EXPECT_EQ(seen[2], (Seen{10, 20, 100, 300, 100, 75, 0, 112}));
+  EXPECT_EQ(seen[3], (Seen{10, 20, 64, 48, 64, 48, 0, 0})) << "back to the placed size: the picture as placed";
+  EXPECT_EQ(seen[4], (Seen{10, 20, 1000, 750, 1000, 750, 0, 0}));
+}
+
+TEST_F(PlayLoop, APausedPictureIsDrawnAgainIntoTheScaledBuffer) {
+  output_ = DisplayOutput();
+  output_.open = OpenDisplayAndKeep;
+  std::string m = MakeSceneFile(10);
+  uint32_t lit = 0;
+  bool asked = false;
+  on_frame_ = [&](const Shown& s) {
+    if (s.frame == 3 && !s.end_card) Post(UiMessageKind::kCharacter, ' '), Post(UiMessageKind::kCharacter, 'f');
+  };
+  script_ = [&](UiMessage* msg) {
+    if (asked || !g_buffer || ShownBuffer().displayed_width != 1024) return false;
+    // Paused: no frame came since; the new buffer holds the picture all the same.
+    const DisplayBuffer& b = ShownBuffer();
+    for (uint32_t y = 0; y < b.height; ++y)
+      for (uint32_t x = 0; x < b.width; ++x) lit += b.dib_bits[y * static_cast<uint32_t>(b.dib_row_bytes) + 4 * x] != 0;
+    *msg = {UiMessageKind::kCharacter, 27};
+    return asked = true;
+  };
+  ASSERT_EQ(Play(m), 0);
+  ASSERT_TRUE(asked);
+  EXPECT_GT(lit, 64u * 48 / 2);
+}
+
+TEST(Placement, FitInsideKeepsTheShape) {
+  struct {
+    int32_t width, height;
+    uint32_t aspect_width, aspect_height;
+    int32_t fit_width, fit_height;
+  } cases[] = {{1024, 768, 64, 48, 1024, 768}, {1024, 768, 64, 32, 1024, 512}, {300, 100, 4, 3, 133, 100},
+               {100, 300, 4, 3, 100, 75},      {1, 1000, 1000, 1, 1, 1},        {0, 0, 0, 0, 1, 1}};
+  for (auto c : cases) {
+    int32_t w, h;
+    FitInside(c.width, c.height, c.aspect_width, c.aspect_height, &w, &h);
+    EXPECT_EQ(w, c.fit_width) << c.width << "x" << c.height;
+    EXPECT_EQ(h, c.fit_height) << c.width << "x" << c.height;
+  }
 }
 
 }  // namespace
