@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/surface_copy.h"
+#include "player/on_screen_line.h"
 #include "player/placement.h"
 #include "player/player_state.h"
 
@@ -99,6 +100,7 @@ void FitPicture(Player& p) {
   p.out.black_window(p.buffer);
   RedrawPicture(p);
   DrawStatistics(p);
+  RefreshOnScreenLine(p, true);
 }
 
 }  // namespace dova

@@ -79,7 +79,10 @@ void TakeSummary(Player& p) {
   p.summary_taken = true;
 }
 
-void TellUser(Player&, const std::string& text) { std::fprintf(stderr, "dovaplay: %s\n", text.c_str()); }
+void TellUser(Player& p, const std::string& text) {
+  std::fprintf(stderr, "dovaplay: %s\n", text.c_str());
+  ShowOnScreenLine(p, text);
+}
 
 void HandleMessage(Player& p, const UiMessage& m) {
   switch (m.kind) {
