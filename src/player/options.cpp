@@ -223,7 +223,8 @@ const std::string& NewKeysText() {
       "    0 or *\t- Raise the volume.\n"
       "    M\t- Mute or unmute the sound.\n"
       "    S\t- Save the picture as a PNG file beside the movie.\n"
-      "    F\t- Full screen on or off (also a double click; Esc leaves it).";
+      "    F\t- Full screen on or off (also a double click; Esc leaves it).\n"
+      "  A .dov file dropped on the window plays next.";
   return keys;
 }
 

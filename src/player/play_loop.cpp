@@ -113,7 +113,13 @@ bool PlaceMovie(Player& p, uint32_t target_width, uint32_t target_height) {
 // Per-movie steps 1 to 8 for the next name of the list; false ends the
 // program with exit code 1.
 bool StartMovie(Player& p) {
-  MovieName name = ParseMovieName(TakeFirstName(&p.names));
+  MovieName name;
+  if (p.dropped.empty()) {
+    name = ParseMovieName(TakeFirstName(&p.names));
+  } else {
+    name.path = std::move(p.dropped);
+    p.dropped.clear();
+  }
   PresetOpenSettings(p.o);
   if (name.kind != MovieName::kOwnProgram && p.services.reminder.ask_yes_no &&
       RunVersionReminder(p.services.build_date, p.services.site_root, p.services.reminder) ==
@@ -201,7 +207,7 @@ bool EndMovie(Player& p) {
   p.skip_request = false;
   p.end_request = 0;
   PausePlayback(p.movie, 1);
-  bool more = !p.names.empty();
+  bool more = !p.names.empty() || !p.dropped.empty();
   if (!more && --p.list_loops != 0) {
     p.names = p.saved_names;
     more = true;

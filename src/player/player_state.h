@@ -60,6 +60,7 @@ struct Player {
 
   int32_t movie_loops = 1, list_loops = 1;
   std::string names, saved_names;
+  std::string dropped;           // a movie file dropped on the window, played next
 
   PlaybackSummary summary{};
   bool summary_taken = false;

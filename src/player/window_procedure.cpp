@@ -1,4 +1,6 @@
 // The player window's reactions to messages, and the key table.
+#include <strings.h>
+
 #include <cstdio>
 
 #include "core/statistics.h"
@@ -71,6 +73,30 @@ void HandleCharacter(Player& p, uint32_t c) {
   }
 }
 
+// A movie file dropped on the window ends the current movie (or the end
+// card) and plays next; the rest of the list follows it. /U2, which keeps
+// '.' from skipping, keeps drops from doing so too.
+void DropFile(Player& p, const std::string& path) {
+  if (p.o.disabled_controls & kNoSkipKey) return;
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  bool dov = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".dov") == 0;
+  FileHandle file = dov ? OpenFileForReading(path.c_str()) : kNoFile;
+  if (file == kNoFile) {
+    TellUser(p, (dov ? "Cannot open " : "Not a .dov movie: ") + name);
+    return;
+  }
+  CloseFile(file);
+  p.dropped = path;
+  p.skip_request = true;
+  if (p.end_card_shown) {
+    // The list has been played: after the dropped movie, the end card again.
+    p.end_card_shown = false;
+    p.statistics = p.o.statistics;
+    p.list_loops = 1;
+  }
+}
+
 }  // namespace
 
 void TakeSummary(Player& p) {
@@ -124,6 +150,8 @@ void HandleMessage(Player& p, const UiMessage& m) {
       FitPicture(p);
       break;
     case UiMessageKind::kDropFile:
+      DropFile(p, m.text);
+      break;
     case UiMessageKind::kQuit:
       break;
   }

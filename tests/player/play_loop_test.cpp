@@ -619,6 +619,47 @@ TEST_F(PlayLoop, APausedPictureIsDrawnAgainIntoTheScaledBuffer) {
   EXPECT_GT(lit, 64u * 48 / 2);
 }
 
+TEST_F(PlayLoop, ADroppedMovieEndsTheCurrentOneAndPlaysNext) {
+  std::string a = MakeFile(30), b = MakeFile(3), c = MakeFile(4), other = MakeFile(2);
+  std::string text_file = other.substr(0, other.size() - 4) + ".txt";
+  std::filesystem::copy_file(other, text_file);
+  // In a movie: not a movie and a missing movie are refused, then b plays
+  // before the rest of the list (c). On the end card: b again.
+  on_frame_ = [&](const Shown& s) {
+    if (s.frame_count == 30 && s.frame == 2)
+      for (const std::string& path : {text_file, a + "-missing.dov", b}) {
+        UiMessage m{UiMessageKind::kDropFile};
+        m.text = path;
+        PostUiMessage(m);
+      }
+    if (s.end_card && CardFrames() == 1) {
+      UiMessage m{UiMessageKind::kDropFile};
+      m.text = b;
+      PostUiMessage(m);
+    }
+  };
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Play(a + " " + c), 0);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  std::vector<uint32_t> order;
+  for (const Shown& s : shown_)
+    if (order.empty() || order.back() != (s.end_card ? 0 : s.frame_count)) order.push_back(s.end_card ? 0 : s.frame_count);
+  EXPECT_EQ(order, (std::vector<uint32_t>{30, 3, 4, 0, 3, 0}));
+  EXPECT_EQ(FramesOf(30), (std::vector<uint32_t>{1, 2}));
+  EXPECT_NE(err.find("Not a .dov movie: " + std::filesystem::path(text_file).filename().string()), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Cannot open " + std::filesystem::path(a).filename().string() + "-missing.dov"),
+            std::string::npos)
+      << err;
+
+  // /U2 (no skipping) keeps drops out too.
+  shown_.clear();
+  ASSERT_EQ(Play(a + " /U2"), 0);
+  EXPECT_EQ(FramesOf(30).size(), 30u);
+  EXPECT_TRUE(FramesOf(3).empty());
+  std::filesystem::remove(text_file);
+}
+
 TEST(Placement, FitInsideKeepsTheShape) {
   struct {
     int32_t width, height;
