@@ -1,13 +1,15 @@
 // dovaplay end to end in a real window under Xvfb: the picture on the screen
 // equals the frame's own conversion, sound goes to SDL's disk device, keys
 // typed with xdotool end the movie and the end card, the summary counts every
-// frame, and a packed movie plays the same way.
+// frame, a packed movie plays the same way, full screen scales the picture
+// between black bars, and a snapshot equals dovatool's picture of its frame.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,7 @@ class PlayerWindow : public ::testing::Test {
             std::system((enc + "--size 96x64 --frames 10 --rate 20 --audio " + dir_ + "/tone.wav " + dir_ +
                          "/sound.dov").c_str()) == 0 &&
             std::system((enc + "--size 96x64 --frames 100 --rate 10 " + dir_ + "/long.dov").c_str()) == 0 &&
+            std::system((enc + "--size 192x108 --frames 300 --rate 10 " + dir_ + "/wide.dov").c_str()) == 0 &&
             std::system((std::string(DOVATOOL) + " pack " + dir_ + "/one.dov " + dir_ + "/packed --switches /L" +
                          " --player " + DOVAPLAY).c_str()) == 0;
   }
@@ -194,6 +197,66 @@ TEST_F(PlayerWindow, AParentThatIsNoWindowIsReportedAndIgnored) {
   Start(std::string(DOVAPLAY) + " " + dir_ + "/one.dov /#12345 /X0 /Y0");
   EXPECT_EQ(Wait(15), 0) << Messages();
   EXPECT_NE(Messages().find("cannot play inside window 12345"), std::string::npos) << Messages();
+}
+
+// Rows of a screenshot: how many of a row's pixels are not black.
+int LitInRow(const std::vector<uint8_t>& rgb, int width, int row) {
+  int lit = 0;
+  for (int x = 0; x < width; ++x) {
+    const uint8_t* p = &rgb[(static_cast<size_t>(row) * width + x) * 3];
+    lit += p[0] > 8 || p[1] > 8 || p[2] > 8;
+  }
+  return lit;
+}
+
+TEST_F(PlayerWindow, FullScreenShowsBlackBarsAndASnapshotEqualsDovatoolsFrame) {
+  Start(std::string(DOVAPLAY) + " " + dir_ + "/wide.dov /X0 /Y0 /L");
+  Sleep(1000);
+  Key("f");
+  Sleep(800);
+  // 192 x 108 on 1024 x 768: 1024 x 576 from row 96, black above and below.
+  std::vector<uint8_t> shot = test::Screenshot(0, 0, 1024, 768, dir_ + "/full.png");
+  ASSERT_EQ(shot.size(), 1024u * 768 * 3) << Messages();
+  for (int row : {0, 90, 676, 767}) EXPECT_EQ(LitInRow(shot, 1024, row), 0) << "row " << row << ", see " << dir_;
+  for (int row : {100, 384, 668}) EXPECT_GT(LitInRow(shot, 1024, row), 1000) << "row " << row << ", see " << dir_;
+
+  Key("s");
+  std::string snapshot;
+  for (int i = 0; i < 50 && snapshot.empty(); ++i) {
+    Sleep(100);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      if (entry.path().filename().string().starts_with("wide-")) snapshot = entry.path().string();
+  }
+  ASSERT_FALSE(snapshot.empty()) << Messages();
+  // The on-screen line says so at the foot of the picture, in yellow.
+  Sleep(200);
+  shot = test::Screenshot(0, 0, 1024, 768, dir_ + "/saved.png");
+  ASSERT_EQ(shot.size(), 1024u * 768 * 3);
+  int yellow = 0;
+  for (int y = 640; y < 672; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const uint8_t* p = &shot[(static_cast<size_t>(y) * 1024 + x) * 3];
+      yellow += p[0] > 200 && p[1] > 200 && p[2] < 80;
+    }
+  EXPECT_GT(yellow, 100) << "see " << dir_ << "/saved.png";
+  EXPECT_NE(Messages().find("Saved " + std::filesystem::path(snapshot).filename().string()), std::string::npos)
+      << Messages();
+
+  Key("Escape");
+  Sleep(500);
+  shot = test::Screenshot(0, 0, 1024, 768, dir_ + "/left.png");
+  ASSERT_EQ(shot.size(), 1024u * 768 * 3);
+  EXPECT_GT(LitInRow(shot, 1024, 50), 150) << "back in its window";
+  EXPECT_EQ(LitInRow(shot, 1024, 384), 0) << "back in its window";
+  Key("Escape");
+  Sleep(300);
+  Key("Escape");
+  EXPECT_EQ(Wait(10), 0) << Messages();
+
+  // The snapshot is dovatool's picture of that frame, byte for byte.
+  std::string frame = snapshot.substr(snapshot.size() - 10, 6);
+  ASSERT_EQ(std::system((std::string(DOVATOOL) + " png " + dir_ + "/wide.dov " + dir_ + "/frames").c_str()), 0);
+  EXPECT_EQ(ReadAll(snapshot), ReadAll(dir_ + "/frames/" + frame + ".png")) << snapshot;
 }
 
 }  // namespace
