@@ -1,7 +1,8 @@
 # Shared by the side-by-side comparison scripts (sourced, not run): installs
 # the peers' Debian packages when missing, builds the benchmark tree, and
-# makes the clip from photographs (slow pans and zooms, hard cuts between
-# the photographs of mate-backgrounds).
+# makes the clips from photographs (slow pans and zooms, hard cuts between
+# the photographs of mate-backgrounds; the grainy clip adds film grain and
+# moving sprites).
 
 # bench_setup PACKAGE... -- TARGET...
 bench_setup() {
@@ -24,12 +25,18 @@ bench_setup() {
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   local photos=/usr/share/backgrounds/mate/nature
-  for name in Garden LadyBird Storm; do
+  for name in Garden LadyBird Storm TwoWings Dune; do
     djpeg -ppm "$photos/$name.jpg" > "$work/$name.ppm"
   done
 }
 
-# make_clip W H FRAMES_PER_PHOTO OUT.y4m
+# make_clip W H FRAMES_PER_PHOTO OUT.y4m: three photographs, clean.
 make_clip() {
   "$build/bench/enc/photo_clip" "$1" "$2" "$3" "$4" "$work/Garden.ppm" "$work/LadyBird.ppm" "$work/Storm.ppm"
+}
+
+# make_grainy_clip W H FRAMES_PER_PHOTO OUT.y4m: two photographs (one cut)
+# full of detail, with film grain and moving sprites, like camera footage.
+make_grainy_clip() {
+  "$build/bench/enc/photo_clip" --grain "$1" "$2" "$3" "$4" "$work/TwoWings.ppm" "$work/Dune.ppm"
 }
