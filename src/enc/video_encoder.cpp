@@ -17,16 +17,13 @@ constexpr float kLambdaPerStep = 0.4f;
 constexpr float kKeyQualityBoost = 8;
 // Chroma is coded a little coarser than luma: its errors show less.
 constexpr float kChromaStep = 1.25f;
-// Bit-rate control: a frame's size roughly doubles every 11 to 16 quality
-// points, so the quality moves by a little less than that per doubling of
-// the running frame size over its share, at most a few points per frame.
-constexpr double kQualityPerDoubling = 10;
-constexpr double kMaxQualityStep = 8;
-constexpr double kSizeSmoothing = 0.5;
 // Under a bit rate the quality may pass 100: the quantiser stays at its
 // finest and the decisions value bits ever less against error (up to about
-// four times the rate of quality 100 on photographs).
+// four times the rate of quality 100 on photographs). Below 0 the quantiser
+// stays at its coarsest and the decisions value bits ever more, down to
+// copies and flat areas.
 constexpr double kBitrateQualityTop = 130;
+constexpr double kBitrateQualityBottom = -50;
 // A planned frame's size is taken to double every this many quality points
 // (measured on photographs and generated scenes: 16 to 18).
 constexpr double kPlanPointsPerDoubling = 16;
@@ -97,13 +94,11 @@ bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_
   vectors_[2] = vectors_[1];
   for (SymbolCosts& c : costs_) c.Reset();
   stress_rng_.seed(settings.stress_seed);
-  quality_ = settings.quality;
-  average_size_ = 0;
   since_key_ = 0;
   stats_ = EncodeStats{};
-  recent_.clear();
-  recent_bytes_ = recent_key_bytes_ = recent_planned_bytes_ = 0;
-  recent_expected_ = 0;
+  rate_.Start(WindowFrames(), WindowBytes(), settings.keyint, uint64_t{width} * height,
+              static_cast<float>(kBitrateQualityBottom), static_cast<float>(kBitrateQualityTop));
+  stats_.window_bytes = settings.bitrate ? WindowBytes() : 0;
   plan_ = RatePlan{};
   plan_correction_ = 0;
   current_ = 0;
@@ -216,94 +211,66 @@ uint64_t VideoEncoder::WindowBytes() const {
 void VideoEncoder::PlanRate(const std::vector<uint32_t>& first_pass_sizes, float first_quality) {
   plan_ = PlanQualities(first_pass_sizes, first_quality, kPlanPointsPerDoubling, WindowFrames(), WindowBytes(),
                         static_cast<float>(kBitrateQualityTop));
+  rate_.FollowPlan();
 }
 
-// The quality a frame is first coded at.
-float VideoEncoder::StartQuality() const {
-  if (!settings_.bitrate) return settings_.quality;
-  if (stats_.frames >= plan_.quality.size()) return quality_;
-  return std::clamp(plan_.quality[stats_.frames] + plan_correction_, 0.0f, static_cast<float>(kBitrateQualityTop));
-}
-
-// Adds a coded frame to the window, dropping the oldest beyond its length.
-void VideoEncoder::Remember(const RecentFrame& frame) {
-  auto count = [&](const RecentFrame& f, int sign) {
-    recent_bytes_ += sign * int64_t{f.bytes};
-    recent_key_bytes_ += f.key ? sign * int64_t{f.bytes} : 0;
-    recent_planned_bytes_ += f.expected > 0 ? sign * int64_t{f.bytes} : 0;
-    recent_expected_ += sign * f.expected;
-  };
-  recent_.push_back(frame);
-  count(frame, 1);
-  if (recent_.size() > WindowFrames()) {
-    count(recent_.front(), -1);
-    recent_.pop_front();
-  }
+// The highest quality a frame may have under a bit rate: the plan's, when
+// there is one.
+float VideoEncoder::Ceiling() const {
+  if (stats_.frames >= plan_.quality.size()) return static_cast<float>(kBitrateQualityTop);
+  return std::clamp(plan_.quality[stats_.frames] + plan_correction_, static_cast<float>(kBitrateQualityBottom),
+                    static_cast<float>(kBitrateQualityTop));
 }
 
 // After a planned frame: how far the sizes of the window's frames are from
 // what the plan expected at the qualities used gives the correction that
 // brings the next frames back to the plan.
 void VideoEncoder::FollowPlan() {
-  if (recent_planned_bytes_ > 0 && recent_expected_ > 0)
-    plan_correction_ = static_cast<float>(std::clamp(
-        -kPlanPointsPerDoubling * std::log2(double(recent_planned_bytes_) / recent_expected_), -kPlanMostCorrection,
-        kPlanMostCorrection));
-  stats_.quality_topped += plan_.quality[stats_.frames] >= kBitrateQualityTop;
-}
-
-// Without a plan: the quality is steered slowly towards the frame budget,
-// by the running size of the frames between key frames (a key frame's size
-// says little about the frames that follow it). The frames share what the
-// key frames of the window leave of it.
-void VideoEncoder::SteerQuality(bool key, size_t bytes) {
-  if (key) return;
-  const uint64_t key_bytes = recent_key_bytes_;
-  const uint64_t window_budget = WindowBytes();
-  double target = (double(window_budget) - double(std::min<uint64_t>(key_bytes, window_budget / 2))) / WindowFrames();
-  double size = std::max(1.0, double(bytes));
-  average_size_ = average_size_ > 0 ? (1 - kSizeSmoothing) * average_size_ + kSizeSmoothing * size : size;
-  double step = std::clamp(-kQualityPerDoubling * std::log2(average_size_ / target), -kMaxQualityStep,
-                           kMaxQualityStep);
-  quality_ = static_cast<float>(std::clamp(double(quality_) + step, 0.0, kBitrateQualityTop));
-  stats_.quality_topped += quality_ >= kBitrateQualityTop && step > 0;
+  if (rate_.planned_bytes() > 0 && rate_.expected_bytes() > 0)
+    plan_correction_ = static_cast<float>(
+        std::clamp(-kPlanPointsPerDoubling * std::log2(double(rate_.planned_bytes()) / rate_.expected_bytes()),
+                   -kPlanMostCorrection, kPlanMostCorrection));
 }
 
 void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& video, bool& key) {
   PadSource(picture);
   key = stats_.frames == 0 || (settings_.keyint != 0 && since_key_ + 1 >= settings_.keyint) ||
         (settings_.scene_cuts && SceneCut(picture));
-  const uint64_t k = WindowFrames();
-  float quality = StartQuality();
-  // Under a bit rate a frame that would overfill its window is coded again,
-  // coarser; the state it changed is put back first.
+  // The frames since the last key frame, this one included.
+  const uint32_t since_key = key ? 0 : since_key_ + 1;
+  float quality = settings_.quality, ceiling = quality;
+  // Under a bit rate the quality comes from the frames' size models; a frame
+  // that would still overfill a window is coded again, coarser, with the
+  // state it changed put back first.
   if (settings_.bitrate) {
+    ceiling = Ceiling();
+    quality = rate_.Choose(key, since_key, ceiling);
     std::copy(costs_, costs_ + 3, saved_costs_);
     for (int i = 0; i < 4; ++i) saved_vectors_[i] = vectors_[i];
   }
-  const uint64_t window_budget = WindowBytes();
-  // The frames that will share a window with this one.
-  const uint64_t window_used = recent_bytes_ - (recent_.size() >= k ? recent_.front().bytes : 0);
   for (int attempt = 0;; ++attempt) {
     frame_planes_ = PlaneStats{};
     EncodeAll(key, quality, video);
-    if (!settings_.bitrate || attempt == 12 || window_used + video.size() <= window_budget) break;
-    quality = std::max(0.0f, quality - 4.0f * (attempt + 1));
+    ++stats_.codings;
+    float retry = quality;
+    if (!settings_.bitrate || rate_.Check(key, since_key, ceiling, quality, video.size(), attempt, retry)) break;
+    quality = retry;
     std::copy(saved_costs_, saved_costs_ + 3, costs_);
     for (int i = 0; i < 4; ++i) vectors_[i] = saved_vectors_[i];
   }
   if (settings_.bitrate) {
-    const bool planned = stats_.frames < plan_.quality.size();
-    if (!planned) SteerQuality(key, video.size());
     const size_t n = stats_.frames;
+    const bool planned = n < plan_.quality.size();
     const double expected =
         planned ? plan_.planned_size[n] * std::exp2((quality - plan_.quality[n]) / kPlanPointsPerDoubling) : 0;
-    Remember({static_cast<uint32_t>(video.size()), key, expected});
+    rate_.Commit(key, quality, video.size(), expected);
     if (planned) FollowPlan();
+    stats_.quality_topped += quality >= kBitrateQualityTop;
+    stats_.windows = rate_.windows();
   }
   current_ ^= 1;
   previous_y_ = source_y_;
-  since_key_ = key ? 0 : since_key_ + 1;
+  since_key_ = since_key;
   ++stats_.frames;
   stats_.key_frames += key;
   stats_.bytes += video.size();

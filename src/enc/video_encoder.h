@@ -3,20 +3,20 @@
 // places key frames, and holds a constant quality or a bit rate.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <random>
 #include <vector>
 
 #include "enc/picture.h"
 #include "enc/plane_encoder.h"
+#include "enc/rate_control.h"
 #include "enc/rate_plan.h"
 
 namespace dova {
 
 struct EncoderSettings {
   char revision = 'i';            // 'f', 'g', 'h' or 'i'
-  float quality = 60;             // 0 (smallest) to 100 (best); the start point under a bit rate,
-                                  // which may then go up to 130
+  float quality = 60;             // 0 (smallest) to 100 (best); under a bit rate the quality
+                                  // goes from -50 (coarser decisions still) up to 130
   uint32_t bitrate = 0;           // bits per second held over every window of frames; 0: constant quality
   double rate_window = 1;         // the window's length in seconds (whole frames: rounded)
   uint32_t rate_numerator = 30;   // frames per second = numerator / denominator
@@ -39,7 +39,10 @@ struct EncodeStats {
   double sse[4] = {};             // Y, U, V, alpha over the visible area
   uint64_t samples[4] = {};
   PlaneStats planes;              // block types, scaled sub-types, scans, stream forms
-  uint32_t quality_topped = 0;    // frames under a bit rate that stayed below it at the top quality
+  uint32_t quality_topped = 0;    // frames under a bit rate coded at the top quality
+  uint64_t codings = 0;           // frames coded, counting every coding of a frame coded again
+  RateWindowStats windows;        // under a bit rate: how the windows came out
+  uint64_t window_bytes = 0;      // under a bit rate: a window's budget
   double Psnr(int plane) const;
 };
 
@@ -69,12 +72,6 @@ class VideoEncoder {
   const EncoderSettings& settings() const { return settings_; }
 
  private:
-  // A frame of the current rate window.
-  struct RecentFrame {
-    uint32_t bytes;
-    bool key;
-    double expected;  // the plan's size at the quality used; 0 when not planned
-  };
   struct Plane {
     const uint8_t* source;
     uint32_t source_stride;
@@ -92,9 +89,7 @@ class VideoEncoder {
   void Measure(const Picture& picture);
   uint64_t WindowFrames() const;
   uint64_t WindowBytes() const;
-  float StartQuality() const;
-  void SteerQuality(bool key, size_t bytes);
-  void Remember(const RecentFrame& frame);
+  float Ceiling() const;
   void FollowPlan();
 
   EncoderSettings settings_;
@@ -108,15 +103,9 @@ class VideoEncoder {
   PlaneEncoder plane_encoder_;
   BitWriter plane_bits_;  // one plane's bits, kept to reuse its storage
   std::mt19937 stress_rng_;
-  // The frames of the current window, with running totals (a window may
-  // hold an hour of frames).
-  std::deque<RecentFrame> recent_;
-  uint64_t recent_bytes_ = 0, recent_key_bytes_ = 0, recent_planned_bytes_ = 0;
-  double recent_expected_ = 0;
+  RateControl rate_;
   RatePlan plan_;
-  float plan_correction_ = 0;             // quality points added to the plan
-  float quality_ = 60;
-  double average_size_ = 0;  // running size of frames after key frames, bytes
+  float plan_correction_ = 0;  // quality points added to the plan
   uint32_t since_key_ = 0;
   EncodeStats stats_;
   PlaneStats frame_planes_;

@@ -4,7 +4,9 @@
 // 100) stays below it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "enc/scene_generator.h"
@@ -76,6 +78,68 @@ TEST(RateControl, WindowsHoldTheRateAndReachIt) {
       EXPECT_GE(rate, 0.85 * c.bitrate) << c.scene << " " << c.bitrate << " " << c.window
                                         << (c.planned ? " planned" : "") << " reached " << rate;
       EXPECT_EQ(encoder.stats().quality_topped, 0u) << c.scene << " " << c.bitrate;
+    }
+  }
+}
+
+// Camera-like content at low rates: a pan under film grain, where a key
+// frame coded without regard to the frames after it takes most of its
+// second. Every window must hold, a frame is coded about once, and the
+// summary figures must be those of the frames as coded, also where even
+// the coarsest coding cannot reach the rate.
+TEST(RateControl, GrainyLowRatesKeepEveryWindowAndSayHowTheyCameOut) {
+  struct Case {
+    uint32_t bitrate;
+    uint32_t keyint;
+    bool reachable;
+  } cases[] = {{40000, 150, true}, {100000, 150, true}, {60000, 10, true}, {1000, 150, false}};
+  constexpr uint32_t kFps = 10, kFrames = 40, kWidth = 160, kHeight = 120;
+  SceneGenerator generator;
+  ASSERT_TRUE(generator.Init("pan", kWidth, kHeight, kFrames));
+  std::vector<Picture> pictures(kFrames);
+  std::mt19937 rng(7);
+  std::normal_distribution<double> grain(0, 2);
+  for (uint32_t n = 0; n < kFrames; ++n) {
+    generator.Render(n, false, pictures[n]);
+    for (uint8_t& v : pictures[n].y) v = static_cast<uint8_t>(std::clamp(std::lround(v + grain(rng)), 0l, 255l));
+  }
+  for (const Case& c : cases) {
+    EncoderSettings s;
+    s.bitrate = c.bitrate;
+    s.rate_numerator = kFps;
+    s.keyint = c.keyint;
+    VideoEncoder encoder;
+    ASSERT_TRUE(encoder.Open(s, kWidth, kHeight));
+    std::vector<uint32_t> sizes;
+    std::vector<uint8_t> video;
+    for (const Picture& picture : pictures) {
+      bool key;
+      encoder.EncodeFrame(picture, video, key);
+      sizes.push_back(static_cast<uint32_t>(video.size()));
+    }
+    const uint64_t budget = c.bitrate / 8;
+    uint64_t fullest = 0, over = 0, total = 0;
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      total += sizes[n];
+      uint64_t window = 0;
+      for (size_t i = n + 1 >= kFps ? n + 1 - kFps : 0; i <= n; ++i) window += sizes[i];
+      fullest = std::max(fullest, window);
+      over += window > budget;
+      if (c.reachable) {
+        EXPECT_LE(window, budget) << c.bitrate << " keyint " << c.keyint << ": window ending at " << n;
+      }
+    }
+    const EncodeStats& stats = encoder.stats();
+    EXPECT_EQ(stats.window_bytes, budget);
+    EXPECT_EQ(stats.windows.windows, kFrames);
+    EXPECT_EQ(stats.windows.windows_over, over) << c.bitrate;
+    EXPECT_EQ(stats.windows.fullest, fullest) << c.bitrate;
+    EXPECT_EQ(stats.quality_topped, 0u) << c.bitrate;
+    EXPECT_LE(stats.codings, 2u * kFrames) << c.bitrate << " keyint " << c.keyint;
+    if (c.reachable) {
+      EXPECT_GE(total * 8.0 * kFps / kFrames, 0.85 * c.bitrate) << c.bitrate << " keyint " << c.keyint;
+    } else {
+      EXPECT_GT(over, 0u);
     }
   }
 }

@@ -1,0 +1,215 @@
+#include "enc/rate_control.h"
+
+#include <algorithm>
+
+namespace dova {
+namespace {
+
+// The share of its window a frame is planned to, so that a frame somewhat
+// larger than its model expects still fits without a second coding.
+constexpr double kPlannedFill = 0.97;
+// A first key frame of a picture is guessed at a quarter of a byte per
+// pixel at quality 60, and a predicted frame at a quarter of a key frame:
+// both models follow the measured frames from then on.
+constexpr double kFirstKeyBytesPerPixel = 0.25;
+constexpr double kFirstPredictedShare = 0.25;
+// The predicted frames' model is fitted to the last frames, the newer
+// weighing more; with their qualities close together the fit keeps nearly
+// the slope it had (its weight in squared quality points).
+constexpr size_t kFittedFrames = 12;
+constexpr double kAgeWeight = 0.85;
+constexpr double kSlopeWeight = 16;
+// How far a key frame's measurement moves the ratio of key frames to
+// predicted frames.
+constexpr double kKeyFollow = 0.7;
+// A kept frame must leave the frames after it in its windows room for this
+// many quality points below its own; otherwise it is coded again.
+constexpr double kMostQualityGap = 12;
+// Predicted frames rise by at most this many quality points over the
+// predicted frame before, so that the quality changes smoothly.
+constexpr float kMostRise = 5;
+// A key frame below this share of its expected size is coded again finer,
+// when that gains more than kLeastGain points: every frame after it
+// predicts from it.
+constexpr double kSmallKeyShare = 0.5;
+constexpr double kLeastGain = 5;
+// Codings of one frame at most; the last one is kept whatever it costs.
+constexpr int kMostCodings = 4;
+// Points per doubling of a frame's size that a model may assume.
+constexpr double kSlopeRange[2] = {3, 40};
+
+}  // namespace
+
+void RateControl::Start(uint64_t window_frames, uint64_t window_bytes, uint32_t keyint, uint64_t pixels,
+                        float bottom, float top) {
+  window_frames_ = std::max<uint64_t>(1, window_frames);
+  window_bytes_ = window_bytes;
+  keyint_ = keyint;
+  bottom_ = bottom;
+  top_ = top;
+  points_per_doubling_ = 12;
+  predicted_ = FrameSizeModel{};
+  predicted_.points_per_doubling = points_per_doubling_;
+  predicted_.Through(60, std::max(1.0, double(pixels) * kFirstKeyBytesPerPixel * kFirstPredictedShare));
+  key_ratio_ = -std::log2(kFirstPredictedShare);
+  predicted_fitted_ = false;
+  samples_.clear();
+  last_predicted_quality_ = -1e9f;
+  planned_ = false;
+  recent_.clear();
+  recent_expected_.clear();
+  past_.assign(window_frames_, 0);
+  future_.assign(window_frames_, 0);
+  planned_bytes_ = 0;
+  expected_bytes_ = 0;
+  stats_ = RateWindowStats{};
+}
+
+FrameSizeModel RateControl::Model(bool key) const {
+  FrameSizeModel m = predicted_;
+  if (key) m.offset += key_ratio_;
+  return m;
+}
+
+void RateControl::FitPredicted() {
+  double sw = 0, sq = 0, sy = 0, w = 1;
+  for (auto it = samples_.rbegin(); it != samples_.rend(); ++it, w *= kAgeWeight) {
+    sw += w;
+    sq += w * it->quality;
+    sy += w * it->log_bytes;
+  }
+  const double mq = sq / sw, my = sy / sw;
+  double sqq = 0, sqy = 0;
+  w = 1;
+  for (auto it = samples_.rbegin(); it != samples_.rend(); ++it, w *= kAgeWeight) {
+    sqq += w * (it->quality - mq) * (it->quality - mq);
+    sqy += w * (it->quality - mq) * (it->log_bytes - my);
+  }
+  const double slope = std::clamp((sqy + kSlopeWeight / points_per_doubling_) / (sqq + kSlopeWeight),
+                                  1 / kSlopeRange[1], 1 / kSlopeRange[0]);
+  predicted_.points_per_doubling = 1 / slope;
+  predicted_.offset = my - slope * mq;
+}
+
+void RateControl::Future(uint32_t since_key, double q, std::vector<double>& out) const {
+  const double predicted = predicted_.Bytes(q), key = predicted * std::exp2(key_ratio_);
+  out[0] = 0;
+  for (uint64_t t = 1; t < window_frames_; ++t) {
+    const bool scheduled = keyint_ != 0 && (since_key + t) % keyint_ == 0;
+    out[t] = out[t - 1] + (scheduled ? key : predicted);
+  }
+}
+
+bool RateControl::Fits(double bytes, uint32_t since_key, double q) const {
+  Future(since_key, q, future_);
+  const uint64_t k = window_frames_;
+  for (uint64_t j = 0; j < k; ++j)
+    if (double(past_[k - 1 - j]) + bytes + future_[j] > double(window_bytes_)) return false;
+  return true;
+}
+
+float RateControl::Solve(const FrameSizeModel& self, uint32_t since_key, float ceiling, double fill) const {
+  auto feasible = [&](double q) {
+    Future(since_key, q, future_);
+    const double budget = fill * double(window_bytes_), own = self.Bytes(q);
+    const uint64_t k = window_frames_;
+    for (uint64_t j = 0; j < k; ++j)
+      if (double(past_[k - 1 - j]) + own + future_[j] > budget) return false;
+    return true;
+  };
+  ceiling = std::max(ceiling, bottom_);
+  if (feasible(ceiling)) return ceiling;
+  if (!feasible(bottom_)) return bottom_;
+  double lo = bottom_, hi = ceiling;
+  while (hi - lo > 0.05) {
+    const double mid = 0.5 * (lo + hi);
+    (feasible(mid) ? lo : hi) = mid;
+  }
+  return static_cast<float>(lo);
+}
+
+float RateControl::Choose(bool key, uint32_t since_key, float ceiling) {
+  if (planned_) return std::clamp(ceiling, bottom_, top_);
+  if (!key && last_predicted_quality_ > -1e8f) ceiling = std::min(ceiling, last_predicted_quality_ + kMostRise);
+  return Solve(Model(key), since_key, std::min(ceiling, top_), kPlannedFill);
+}
+
+bool RateControl::Check(bool key, uint32_t since_key, float ceiling, float quality, size_t bytes, int attempt,
+                        float& retry) {
+  const double size = std::max<double>(1, double(bytes));
+  if (attempt + 1 >= kMostCodings) return true;
+  // The frame's own model: through this coding, with the slope between its
+  // two codings once there are two (which the fit then leans on).
+  FrameSizeModel self = Model(key);
+  const double expected = self.Bytes(quality);
+  if (attempt > 0 && tried_quality_ > quality && size < tried_bytes_) {
+    const double slope =
+        std::clamp((tried_quality_ - quality) / std::log2(tried_bytes_ / size), kSlopeRange[0], kSlopeRange[1]);
+    self.points_per_doubling = slope;
+    points_per_doubling_ = 0.5 * (points_per_doubling_ + slope);
+  }
+  self.Through(quality, size);
+  tried_quality_ = quality;
+  tried_bytes_ = size;
+  // Before any predicted frame, the first key frame is all there is to go by.
+  if (key && !predicted_fitted_) predicted_.Through(quality, size / std::exp2(key_ratio_));
+  if (key && attempt == 0 && size < kSmallKeyShare * expected) {
+    retry = Solve(self, since_key, std::min(ceiling, top_), kPlannedFill);
+    return retry < quality + kLeastGain;
+  }
+  if (quality <= bottom_) return true;
+  // First the frames after it should keep nearly its quality; a frame coded
+  // again already has to leave them only what the coarsest coding needs.
+  const double after = attempt == 0 ? std::max<double>(bottom_, quality - kMostQualityGap) : bottom_;
+  if (planned_ ? double(past_[window_frames_ - 1]) + size <= double(window_bytes_) : Fits(size, since_key, after))
+    return true;
+  retry = Solve(self, since_key, quality - 1, kPlannedFill);
+  return false;
+}
+
+void RateControl::Commit(bool key, float quality, size_t bytes, double expected) {
+  const double size = std::max<double>(1, double(bytes));
+  if (key) {
+    // The first key frame sets the predicted frames' first guess; later ones
+    // their ratio to the predicted frames.
+    const double ratio = std::log2(size / predicted_.Bytes(quality));
+    if (!predicted_fitted_)
+      predicted_.Through(quality, size / std::exp2(key_ratio_));
+    else
+      key_ratio_ += kKeyFollow * (ratio - key_ratio_);
+  } else {
+    samples_.push_back({quality, std::log2(size)});
+    if (samples_.size() > kFittedFrames) samples_.pop_front();
+    predicted_fitted_ = true;
+    FitPredicted();
+    last_predicted_quality_ = quality;
+  }
+
+  const uint64_t window = past_[window_frames_ - 1] + bytes;
+  ++stats_.windows;
+  stats_.windows_over += window > window_bytes_;
+  stats_.fullest = std::max(stats_.fullest, window);
+
+  recent_.push_back(static_cast<uint32_t>(bytes));
+  recent_expected_.push_back(expected);
+  if (expected > 0) planned_bytes_ += bytes, expected_bytes_ += expected;
+  if (recent_.size() > window_frames_) {
+    if (recent_expected_.front() > 0) planned_bytes_ -= recent_.front(), expected_bytes_ -= recent_expected_.front();
+    recent_.pop_front();
+    recent_expected_.pop_front();
+  }
+  LoadPast();
+}
+
+void RateControl::LoadPast() {
+  const uint64_t k = window_frames_;
+  uint64_t sum = 0;
+  size_t m = 0;
+  for (auto it = recent_.rbegin(); m + 1 < k; ++m) {
+    past_[m] = sum;
+    if (it != recent_.rend()) sum += *it++;
+  }
+  past_[k - 1] = sum;
+}
+
+}  // namespace dova
