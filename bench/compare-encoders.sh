@@ -27,7 +27,7 @@ dova() {
   summary=$("$build/tools/dovaenc" --quiet --bitrate "${rate}k" "$@" "$clip" "$work/out.dov")
   end=$(date +%s.%N)
   psnr=$(sed -n 's/^PSNR: Y \([0-9.]*\).*/\1/p' <<<"$summary")
-  codings=$(sed -n 's/.*(\([0-9.]*\) codings per frame).*/\1/p' <<<"$summary")
+  codings=$(sed -n 's/.*, \([0-9.]*\) codings per frame.*/\1/p' <<<"$summary")
   fps=$(echo "scale=1; $frames / ($end - $start)" | bc -l)
 }
 

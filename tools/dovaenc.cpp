@@ -250,6 +250,14 @@ void PrintSummary(const std::string& output, const dova::EncodeMovieResult& resu
   if (s.quality_topped)
     std::printf("note: %u frames stayed below the bit rate at the top of the quality scale\n",
                 s.quality_topped);
+  if (s.windows.windows_over)
+    std::printf("note: %llu of %llu windows of %g s are over the bit rate, the fullest by %.1f%% (%llu bytes, %llu "
+                "allowed); %u frames were coded as coarsely as the encoder can\n",
+                static_cast<unsigned long long>(s.windows.windows_over),
+                static_cast<unsigned long long>(s.windows.windows), result.settings.rate_window,
+                100.0 * (double(s.windows.fullest) / double(s.window_bytes) - 1),
+                static_cast<unsigned long long>(s.windows.fullest), static_cast<unsigned long long>(s.window_bytes),
+                s.quality_bottomed);
   if (result.settings.gray)
     std::printf("PSNR: Y %.2f dB\n", s.Psnr(0));
   else
@@ -265,8 +273,10 @@ void PrintSummary(const std::string& output, const dova::EncodeMovieResult& resu
     if (s.planes.blocks[t])
       std::printf(" %s %.1f%%", t < dova::kBlockTypeCount ? dova::kBlockTypeNames[t] : "keep",
                   100.0 * s.planes.blocks[t] / total);
-  std::printf("\nencoding: %.1f frames per second (encoder alone %.1f)\n", s.frames / result.seconds,
+  std::printf("\nencoding: %.1f frames per second (encoder alone %.1f)", s.frames / result.seconds,
               s.frames / result.encode_seconds);
+  if (result.settings.bitrate) std::printf(", %.2f codings per frame", double(s.codings) / s.frames);
+  std::printf("\n");
 }
 
 }  // namespace

@@ -266,6 +266,7 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
     rate_.Commit(key, quality, video.size(), expected);
     if (planned) FollowPlan();
     stats_.quality_topped += quality >= kBitrateQualityTop;
+    stats_.quality_bottomed += quality <= kBitrateQualityBottom;
     stats_.windows = rate_.windows();
   }
   current_ ^= 1;

@@ -40,6 +40,7 @@ struct EncodeStats {
   uint64_t samples[4] = {};
   PlaneStats planes;              // block types, scaled sub-types, scans, stream forms
   uint32_t quality_topped = 0;    // frames under a bit rate coded at the top quality
+  uint32_t quality_bottomed = 0;  // frames under a bit rate coded at the bottom quality
   uint64_t codings = 0;           // frames coded, counting every coding of a frame coded again
   RateWindowStats windows;        // under a bit rate: how the windows came out
   uint64_t window_bytes = 0;      // under a bit rate: a window's budget

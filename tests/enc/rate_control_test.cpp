@@ -140,6 +140,7 @@ TEST(RateControl, GrainyLowRatesKeepEveryWindowAndSayHowTheyCameOut) {
       EXPECT_GE(total * 8.0 * kFps / kFrames, 0.85 * c.bitrate) << c.bitrate << " keyint " << c.keyint;
     } else {
       EXPECT_GT(over, 0u);
+      EXPECT_GT(stats.quality_bottomed, 0u);
     }
   }
 }

@@ -105,6 +105,23 @@ TEST_F(Pipeline, TwoPassRateReadsAY4mInputAgain) {
   EXPECT_EQ(RunCommand(Tool("verify " + again)), 0);
 }
 
+// The summary tells the truth about the rate: a rate no coding reaches is
+// reported with the fullest window; a reachable one holds every second.
+TEST_F(Pipeline, BitrateSummarySaysWhetherEveryWindowHeld) {
+  std::string movie = *dir_ + "/rate.dov";
+  for (const char* rate : {"1k", "400k"}) {
+    int status = -1;
+    std::string out = Output(std::string(DOVAENC) + " --quiet --generate pan --size 160x120 --frames 20 --bitrate " +
+                                 rate + " " + movie,
+                             &status);
+    EXPECT_EQ(status, 0) << rate;
+    const bool noted = out.find("windows of 1 s are over the bit rate, the fullest by") != std::string::npos;
+    EXPECT_EQ(noted, std::string(rate) == "1k") << rate << ": " << out;
+    EXPECT_NE(out.find("codings per frame"), std::string::npos) << out;
+    EXPECT_EQ(RunCommand(Tool("verify " + movie)), 0) << rate;
+  }
+}
+
 TEST_F(Pipeline, SurfaceWritesEveryFormatAtTheDisplaySize) {
   struct {
     int code;
