@@ -15,7 +15,6 @@ struct PlaneJob {
   uint32_t width = 0, height = 0;      // decode size, multiples of 8
   bool key = false;                    // no block may read the reference
   bool old_revision = false;           // colours are stored as sign and magnitude
-  bool allow_keep = false;             // stress: types that keep the target's samples
   bool fast = false;                   // predicted vectors only, fewer quantiser and level trials
   float lambda = 1;
   int q = 8;                           // base quantiser

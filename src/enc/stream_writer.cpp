@@ -6,7 +6,6 @@
 namespace dova {
 namespace {
 
-constexpr float kNoCost = 1e30f;
 
 bool IsByteStream(int s) { return s != kIntraDc && s != kInterDc; }
 
@@ -163,7 +162,7 @@ float StreamWriter::BatchCost(int s, const PlaneValues& v, uint32_t begin, uint3
 }
 
 void StreamWriter::Plan(int s, const PlaneValues& v, uint32_t capacity, uint32_t length_bits, const SymbolCosts& c,
-                        std::mt19937* stress) {
+                        StreamChooser& choices) {
   std::vector<Batch>& out = batches_[s];
   out.clear();
   uint32_t max_n = std::min(capacity, (uint32_t{1} << length_bits) - 1);
@@ -196,10 +195,7 @@ void StreamWriter::Plan(int s, const PlaneValues& v, uint32_t capacity, uint32_t
     float merged_cost = 0;
     if (piece.end - cur.begin <= max_n) {
       merged_cost = BatchCost(s, v, cur.begin, piece.end, c, merged_fill) + length_bits;
-      if (stress)
-        merge = merged_cost < kNoCost && ((*stress)() & 1);
-      else
-        merge = merged_cost <= cur_cost + piece_cost;
+      merge = choices.MergeBatches(merged_cost, cur_cost + piece_cost);
     }
     if (merge) {
       cur.end = piece.end;
@@ -218,12 +214,11 @@ void StreamWriter::Plan(int s, const PlaneValues& v, uint32_t capacity, uint32_t
     exhaust.begin = exhaust.end = begin;
     out.push_back(exhaust);
   }
-  // The stress mode also sends all-equal batches the long way now and then.
-  if (stress) {
-    for (Batch& b : out)
-      if (b.fill && IsByteStream(s) && !(s <= kScaledTypes && v.bytes[s][b.begin] >= 12) && ((*stress)() % 3 == 0))
-        b.fill = false;
-  }
+  // All-equal batches of bytes that may be sent the long way (a type batch
+  // of repeat symbols may not).
+  for (Batch& b : out)
+    if (b.fill && IsByteStream(s) && !(s <= kScaledTypes && v.bytes[s][b.begin] >= 12) && choices.SpellOutFill())
+      b.fill = false;
 }
 
 void StreamWriter::ExpandTypes(int s, const PlaneValues& v, Batch& b, const SymbolCosts& c) {
@@ -325,13 +320,13 @@ void StreamWriter::WriteBatch(int s, const PlaneValues& v, const Batch& b, uint3
 }
 
 void StreamWriter::WritePlane(const PlaneValues& v, uint32_t plane_width, bool old_revision, SymbolCosts& costs,
-                              std::mt19937* stress, BitWriter& out, StreamFormCoverage& coverage) {
+                              StreamChooser& choices, BitWriter& out, StreamFormCoverage& coverage) {
   old_revision_ = old_revision;
   uint32_t length_bits[kStreamCount];
   for (int s = 0; s < kStreamCount; ++s) {
     uint32_t capacity = StreamCapacity(s, plane_width);
     length_bits[s] = StreamLengthBits(capacity);
-    Plan(s, v, capacity, length_bits[s], costs, stress);
+    Plan(s, v, capacity, length_bits[s], costs, choices);
   }
   // Symbol counts of the planned batches, coder by coder.
   for (auto& c : counts_) std::fill(c, c + 16, 0u);
@@ -373,8 +368,7 @@ void StreamWriter::WritePlane(const PlaneValues& v, uint32_t plane_width, bool o
       for (uint32_t i = b.begin; i < b.end; ++i) ++counts_[kCoderRunLengths][v.bytes[kRunLengths][i]];
 
   for (int c = 0; c < kCoderCount; ++c) {
-    coders_[c] = stress ? ChooseCoderWith(counts_[c], static_cast<int>((*stress)() % 16), static_cast<int>((*stress)() & 1))
-                        : ChooseCoder(counts_[c]);
+    coders_[c] = choices.Coder(counts_[c]);
     coverage.table[coders_[c].table] = true;
     if (coders_[c].table != 0) coverage.form[coders_[c].form] = true;
     WriteCoderHeader(out, coders_[c]);

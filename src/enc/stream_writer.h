@@ -4,16 +4,16 @@
 // every stream, and writes headers, batches and the rows' block bits.
 #pragma once
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "enc/bit_writer.h"
 #include "enc/plane_values.h"
+#include "enc/stream_chooser.h"
 #include "enc/symbol_coder_choice.h"
 
 namespace dova {
 
-// Which stream forms a plane used (the stress mode must show all of them).
+// Which stream forms a plane used.
 struct StreamFormCoverage {
   bool fill[kStreamCount] = {};
   bool repeat[4] = {};          // repeat symbols 12..15 in type batches
@@ -27,10 +27,10 @@ struct StreamFormCoverage {
 class StreamWriter {
  public:
   // Writes the plane. costs are read for planning and updated from the chosen
-  // coders for the next plane of this kind. stress (may be null) makes random
-  // valid choices of batches, fills, tables and forms.
+  // coders for the next plane of this kind; choices decides which batches
+  // merge, which fills are spelled out, and the coders.
   void WritePlane(const PlaneValues& values, uint32_t plane_width, bool old_revision, SymbolCosts& costs,
-                  std::mt19937* stress, BitWriter& out, StreamFormCoverage& coverage);
+                  StreamChooser& choices, BitWriter& out, StreamFormCoverage& coverage);
 
  private:
   struct Batch {
@@ -40,7 +40,7 @@ class StreamWriter {
     uint32_t symbol_begin = 0, symbol_end = 0;  // planned symbols (type streams)
   };
   void Plan(int stream, const PlaneValues& values, uint32_t capacity, uint32_t length_bits, const SymbolCosts& costs,
-            std::mt19937* stress);
+            StreamChooser& choices);
   float BatchCost(int stream, const PlaneValues& values, uint32_t begin, uint32_t end, const SymbolCosts& costs,
                   bool& fill) const;
   void ExpandTypes(int stream, const PlaneValues& values, Batch& b, const SymbolCosts& costs);

@@ -22,8 +22,7 @@ struct CoderChoice {
 
 // The cheapest coder for the counts (count[v] = occurrences of value v).
 CoderChoice ChooseCoder(const uint32_t count[16]);
-// The cheapest coder with a given table and form (form ignored for table 0);
-// used by the stress mode to make every table and form appear.
+// The cheapest coder with a given table and form (form ignored for table 0).
 CoderChoice ChooseCoderWith(const uint32_t count[16], int table, int form);
 
 void WriteCoderHeader(BitWriter& out, const CoderChoice& coder);

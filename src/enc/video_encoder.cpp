@@ -93,7 +93,8 @@ bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_
   vectors_[1].assign(size_t{chroma_width_ / 8} * (chroma_height_ / 8) * 2, 0);
   vectors_[2] = vectors_[1];
   for (SymbolCosts& c : costs_) c.Reset();
-  stress_rng_.seed(settings.stress_seed);
+  stress_.reset(settings.stress ? new StressChooser(settings.stress_seed) : nullptr);
+  plane_encoder_.UseChoosers(stress_.get(), stress_.get());
   since_key_ = 0;
   stats_ = EncodeStats{};
   rate_.Start(WindowFrames(), WindowBytes(), settings.keyint, uint64_t{width} * height,
@@ -148,7 +149,6 @@ void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t*
   job.height = p.height;
   job.key = key;
   job.old_revision = settings_.revision != 'i';
-  job.allow_keep = settings_.stress && !key && stats_.frames >= 2;
   job.fast = settings_.fast;
   // Every frame up to the next key frame predicts from a key frame, so one
   // followed by others is worth a finer quantiser.
@@ -161,13 +161,13 @@ void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t*
   job.hints = p.hints;
   job.hint_columns = luma_width_ / 8;
   plane_bits_.Clear();
-  plane_encoder_.Encode(job, costs_[p.cost_kind], settings_.stress ? &stress_rng_ : nullptr, plane_bits_,
-                        frame_planes_);
+  plane_encoder_.Encode(job, costs_[p.cost_kind], plane_bits_, frame_planes_);
   plane_bits_.AppendTo(video);
 }
 
 void VideoEncoder::EncodeAll(bool key, float quality, std::vector<uint8_t>& video) {
   video.clear();
+  if (stress_) stress_->StartFrame(!key && stats_.frames >= 2);
   uint8_t* target = frames_[current_ ^ 1].data();
   const uint8_t* reference = frames_[current_].data();
   const size_t luma_bytes = size_t{plane_width_} * plane_height_;

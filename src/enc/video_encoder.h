@@ -3,13 +3,14 @@
 // places key frames, and holds a constant quality or a bit rate.
 #pragma once
 #include <cstdint>
-#include <random>
+#include <memory>
 #include <vector>
 
 #include "enc/picture.h"
 #include "enc/plane_encoder.h"
 #include "enc/rate_control.h"
 #include "enc/rate_plan.h"
+#include "enc/stress_chooser.h"
 
 namespace dova {
 
@@ -103,7 +104,7 @@ class VideoEncoder {
   SymbolCosts costs_[3];
   PlaneEncoder plane_encoder_;
   BitWriter plane_bits_;  // one plane's bits, kept to reuse its storage
-  std::mt19937 stress_rng_;
+  std::unique_ptr<StressChooser> stress_;  // the stress mode's choices, else null
   RateControl rate_;
   RatePlan plan_;
   float plan_correction_ = 0;  // quality points added to the plan

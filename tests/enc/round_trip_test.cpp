@@ -145,5 +145,34 @@ TEST(RoundTrip, StressCoversEveryForm) {
   }
 }
 
+// The stress choices follow the seed alone: the same seed gives the same
+// movie, from a new encoder or from one opened again, and another seed
+// another movie.
+TEST(RoundTrip, StressMoviesFollowTheSeed) {
+  auto movie = [](VideoEncoder& encoder, uint32_t seed) {
+    EncoderSettings s;
+    s.stress = true;
+    s.stress_seed = seed;
+    s.alpha = true;
+    SceneGenerator generator;
+    EXPECT_TRUE(generator.Init("mix", 48, 32, 6));
+    EXPECT_TRUE(encoder.Open(s, 48, 32));
+    std::vector<uint8_t> all, video;
+    Picture picture;
+    for (uint32_t n = 0; n < 6; ++n) {
+      bool key;
+      generator.Render(n, true, picture);
+      encoder.EncodeFrame(picture, video, key);
+      all.insert(all.end(), video.begin(), video.end());
+    }
+    return all;
+  };
+  VideoEncoder first, second;
+  const std::vector<uint8_t> reference = movie(first, 9);
+  EXPECT_EQ(movie(second, 9), reference);
+  EXPECT_NE(movie(second, 10), reference);
+  EXPECT_EQ(movie(second, 9), reference);
+}
+
 }  // namespace
 }  // namespace dova
