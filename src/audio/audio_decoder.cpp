@@ -83,6 +83,11 @@ void DestroyAudioDecoder(AudioDecoder* decoder) {
   FreeBlock(decoder);
 }
 
+void ResetAudioDecoder(AudioDecoder* decoder) {
+  decoder->first_block = 1;
+  std::memset(decoder->overlap_tail, 0, decoder->overlap_bytes);
+}
+
 void DecodeBandCoefficients(float* coefficients, uint32_t n, AudioBitReader* reader, const float* quantisers,
                             const uint32_t* band_edges) {
   uint32_t j = 2, b = 0;

@@ -33,6 +33,9 @@ struct AudioDecoder {
 AudioDecoder* CreateAudioDecoder(uint32_t sample_rate, uint32_t channels, uint32_t variant_flags);
 // Frees the decoder; null is ignored.
 void DestroyAudioDecoder(AudioDecoder* decoder);
+// Forgets the block before: the next block is decoded as a stream's first,
+// exactly as by a new decoder (a jump in the stream: a seek, a new round).
+void ResetAudioDecoder(AudioDecoder* decoder);
 
 // Decodes the block at block_start, whose packet has size bytes left from
 // there, into decoder->pcm_block. On success sets *pcm (pcm_block),

@@ -39,9 +39,10 @@ int SelectedIndex(const Movie* m, uint32_t t) {
   return -1;
 }
 
-// Appends the frame's audio packets to the selected tracks' rings. Returns
-// the offset of the video data, or -1 when the packets run past the frame.
-int64_t WriteAudioPackets(Movie* m) {
+// Walks the frame's audio packets, appending those of the selected tracks to
+// their rings when write is set. Returns the offset of the video data, or -1
+// when the packets run past the frame.
+int64_t WalkAudioPackets(Movie* m, bool write) {
   const uint8_t* frame = m->frame_data;
   uint64_t size = m->frame_size, at = 0;
   bool locked = false;
@@ -56,7 +57,7 @@ int64_t WriteAudioPackets(Movie* m) {
       result = -1;
       break;
     }
-    int i = length ? SelectedIndex(m, t) : -1;
+    int i = write && length ? SelectedIndex(m, t) : -1;
     if (i >= 0) {
       if (!locked) {
         LockClient(&m->sound_client);
@@ -68,6 +69,23 @@ int64_t WriteAudioPackets(Movie* m) {
   }
   if (locked) UnlockClient(&m->sound_client);
   return result < 0 ? -1 : static_cast<int64_t>(at);
+}
+
+// Decodes the frame's picture (its video data at video_at; -1: none, a
+// damaged frame) into the back buffers and makes them the newest.
+void DecodePicture(Movie* m, int64_t video_at) {
+  uint32_t back = 1 - m->buffer_index;
+  int status = 1;
+  if (video_at >= 0) {
+    uint32_t key = m->frame_index[m->current_frame - 1] & 1;
+    status = DecodeVideoFrame(m->frame_buffers[back], m->alpha_buffers[back], m->frame_buffers[m->buffer_index],
+                              m->alpha_buffers[m->buffer_index], m->change_map, m->coded_width, m->coded_height,
+                              m->plane_width, m->plane_height, m->frame_data + video_at,
+                              m->frame_size - static_cast<uint32_t>(video_at), key != 0, m->stream_storage, m->flags,
+                              m->video_flags);
+  }
+  if (status) m->damaged_frames += 1;
+  m->buffer_index = back;
 }
 
 }  // namespace
@@ -90,12 +108,14 @@ void LoadFrame(Movie* m, uint32_t n) {
   if (k == 0) {
     // A start from the beginning restarts the sound and the schedule. The
     // rings start empty: frame 1 brings the sound's own lead, and silence in
-    // front of it would put the sound behind the pictures.
+    // front of it would put the sound behind the pictures. The decoders
+    // forget the movie's last block, which must not blend into its first.
     if (m->sound_on) {
       SetSoundRunning(m, 0);
       SetSoundRunning(m, 1);
       EmptyTrackRings(m);
     }
+    ResetTrackDecoders(m);
     m->timing_base_time = 0;
     m->timing_grace_ms = 0;
   }
@@ -145,23 +165,12 @@ int DecodeFrame(Movie* m) {
     return 1;
   }
 
-  int64_t video_at = WriteAudioPackets(m);
+  int64_t video_at = WalkAudioPackets(m, true);
   uint32_t t1 = TimerRead();
   if (m->video_on) {
     if (!m->blit_skipped) std::memset(m->change_map, 0, m->map_size);
     ReadInForeground(m);
-    uint32_t back = 1 - m->buffer_index;
-    int status = 1;
-    if (video_at >= 0) {
-      uint32_t key = m->frame_index[m->current_frame - 1] & 1;
-      status = DecodeVideoFrame(m->frame_buffers[back], m->alpha_buffers[back], m->frame_buffers[m->buffer_index],
-                                m->alpha_buffers[m->buffer_index], m->change_map, m->coded_width,
-                                m->coded_height, m->plane_width, m->plane_height, m->frame_data + video_at,
-                                m->frame_size - static_cast<uint32_t>(video_at), key != 0, m->stream_storage,
-                                m->flags, m->video_flags);
-    }
-    if (status) m->damaged_frames += 1;
-    m->buffer_index = back;
+    DecodePicture(m, video_at);
   }
   FeedSound(m);
   m->frames_decoded += 1;
@@ -175,6 +184,14 @@ int DecodeFrame(Movie* m) {
   m->last_frame = m->current_frame;
   m->reader.busy = 0;
   return 0;
+}
+
+bool DecodeUnshown(Movie* m, bool picture, bool sound) {
+  if (m->reader.read_error) m->read_error = 1;
+  if (m->read_error) return false;
+  int64_t video_at = WalkAudioPackets(m, sound);
+  if (picture && m->video_on) DecodePicture(m, video_at);
+  return true;
 }
 
 void AdvanceFrame(Movie* m) {

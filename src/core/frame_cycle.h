@@ -13,6 +13,12 @@ void LoadFrame(Movie* movie, uint32_t n);
 // when the movie has a read error, else 0.
 int DecodeFrame(Movie* movie);
 
+// Decodes the current frame without showing or counting it: its picture
+// (with picture; its changes are added to the change map) and its sound
+// packets into the tracks' rings (with sound). False when the movie has a
+// read error. A seek decodes the frames on the way to its target so.
+bool DecodeUnshown(Movie* movie, bool picture, bool sound);
+
 // Moves to the next frame, after the last one back to frame 1.
 void AdvanceFrame(Movie* movie);
 

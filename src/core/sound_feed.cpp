@@ -76,6 +76,23 @@ void EmptyTrackRings(Movie* m) {
   UnlockClient(&m->sound_client);
 }
 
+void PrimeTrackRings(Movie* m) {
+  if (!TracksPlay(m)) return;
+  LockClient(&m->sound_client);
+  const uint32_t sound_on = m->sound_on;
+  for (uint32_t i = 0; i < m->selected_track_count; ++i) ReprimeTrack(m, &m->tracks[i]);
+  m->sound_on = sound_on;
+  UnlockClient(&m->sound_client);
+}
+
+void ResetTrackDecoders(Movie* m) {
+  if (!TracksPlay(m)) return;
+  LockClient(&m->sound_client);
+  for (uint32_t i = 0; i < m->selected_track_count; ++i)
+    if (m->tracks[i].ring.decoder) ResetAudioDecoder(m->tracks[i].ring.decoder);
+  UnlockClient(&m->sound_client);
+}
+
 int SetSoundRunning(Movie* m, int on) {
   if (!m) return 0;
   int result = 0;

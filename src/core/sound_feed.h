@@ -18,6 +18,14 @@ void ReprimeTrack(Movie* movie, AudioTrack* track);
 // Drops everything in the tracks' rings (a start from the beginning).
 void EmptyTrackRings(Movie* movie);
 
+// Empties every track's ring and puts its prime_bytes of silence in it (the
+// sound restarting in the middle of the movie).
+void PrimeTrackRings(Movie* movie);
+
+// Every track's decoder starts a new stream: the sound decoded before is
+// forgotten (a start from the beginning, a seek).
+void ResetTrackDecoders(Movie* movie);
+
 // Switches every selected track's channel on or off; 1 when a channel reports
 // itself on.
 int SetSoundRunning(Movie* movie, int on);

@@ -5,6 +5,7 @@ target_sources(dova_core PRIVATE
   core/frame_cycle.cpp
   core/open_movie.cpp
   core/reading_client.cpp
+  core/seek.cpp
   core/service_thread.cpp
   core/sound_driver.cpp
   core/sound_feed.cpp

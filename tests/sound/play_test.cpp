@@ -10,9 +10,11 @@
 
 #include "core/frame_cycle.h"
 #include "core/open_movie.h"
+#include "core/seek.h"
 #include "core/sound_feed.h"
 #include "core/surface_copy.h"
 #include "core/timing.h"
+#include "format/container_layout.h"
 #include "platform/sound_mixer.h"
 #include "sound/sound_drivers.h"
 #include "sound_fixture.h"
@@ -189,6 +191,75 @@ TEST(PlayWithSound, SecondRoundStaysInStep) {
     }
   }
   CloseMovie(m);
+}
+
+// The decoded bytes of a track's packets in frames 1 … frame (the first
+// word of each packet), read from the movie's bytes.
+uint64_t DecodedBytesThrough(const std::vector<uint8_t>& movie, uint32_t frame) {
+  const MovieHeader h = ParseHeader(movie.data());
+  const uint32_t index = FrameIndexOffset(h.audio_track_count);
+  uint64_t total = 0;
+  for (uint32_t k = 0; k < frame; ++k) {
+    const uint8_t* at = movie.data() + (LoadWord(movie.data() + index + 4 * k) & ~kKeyFrameBit);
+    if (LoadWord(at) >= 4) total += LoadWord(at + 4);
+  }
+  return total;
+}
+
+TEST(PlayWithSound, AfterASeekTheTrackPlaysFromTheNewPlaceBehindSilence) {
+  test::VirtualSoundScope scope;
+  ASSERT_EQ(InstallSoundDriver(kSelector, nullptr), 1);
+  test::SoundMovie sound = test::MakeSoundMovie({{22050, 2, true, 0, 440}}, 90, kFps);
+  const std::vector<uint8_t> pcm = test::BytesOf(sound.pcm[0]);
+  test::TempFile file(sound.bytes);
+  // Back from frame 60 to 20 (decoding from the first frame), and forward
+  // from 20 to 50 (on from the picture shown).
+  for (auto [from, to] : {std::pair<uint32_t, uint32_t>{60, 20}, {20, 50}}) {
+    SCOPED_TRACE("from frame " + std::to_string(from) + " to " + std::to_string(to));
+    Movie* m = OpenMovie(file.path().c_str(), 0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->selected_track_count, 1u);
+    const uint32_t prime_bytes = m->tracks[0].ring.prime_bytes;
+    uint32_t channel = 0;
+    uint64_t played_before = 0;
+    std::vector<uint8_t> surface(m->width * m->height * 4);
+    for (bool seeked = false;;) {
+      while (NotYetDue(m)) scope.clock.Advance(1);
+      DecodeFrame(m);
+      ConvertToSurface(m, surface.data(), m->width * 4, m->height, 0, 0, 3);
+      if (m->current_frame == m->frame_count) break;
+      if (m->current_frame == from && !seeked) {
+        seeked = true;
+        channel = VirtualSoundChannelCount() - 1;
+        played_before = VirtualSoundPlayedBytes(channel);
+        EXPECT_EQ(SeekFrame(m, to, 10000).frame, to);
+        continue;
+      }
+      AdvanceFrame(m);
+    }
+    for (int i = 0; i < 150; ++i) {
+      scope.clock.Advance(10);
+      NotYetDue(m);
+    }
+    EXPECT_EQ(m->sound_skips, 0u);
+    CloseMovie(m);
+    // A driver that reopens its device plays on a new channel.
+    std::vector<uint8_t> after;
+    if (VirtualSoundChannelCount() - 1 > channel) {
+      after = VirtualSoundPlayed(VirtualSoundChannelCount() - 1);
+    } else {
+      std::vector<uint8_t> all = VirtualSoundPlayed(channel);
+      after.assign(all.begin() + static_cast<long>(played_before), all.end());
+    }
+    const uint64_t at = DecodedBytesThrough(sound.bytes, to - 1);
+    ASSERT_LT(at, pcm.size());
+    const size_t expected = prime_bytes + (pcm.size() - at);
+    ASSERT_GE(after.size(), expected);
+    EXPECT_TRUE(std::all_of(after.begin(), after.begin() + prime_bytes, [](uint8_t b) { return b == 0; }));
+    auto differ = std::mismatch(pcm.begin() + static_cast<long>(at), pcm.end(), after.begin() + prime_bytes);
+    EXPECT_EQ(differ.first, pcm.end()) << "differs at byte " << (differ.first - pcm.begin() - static_cast<long>(at))
+                                       << " of " << pcm.size() - at << " after the silence";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "core/seek.h"
+
+#include <cstring>
+
+#include "core/audio_track.h"
+#include "core/frame_cycle.h"
+#include "core/sound_feed.h"
+#include "platform/timer.h"
+
+namespace dova {
+namespace {
+
+bool IsKeyFrame(const Movie* m, uint32_t frame) { return (m->frame_index[frame - 1] & 1) != 0; }
+
+// The nearest marked key frame at or before target; frame 1 when none is
+// marked (decoding can always start from the movie's first frame).
+uint32_t KeyFrameAtOrBefore(const Movie* m, uint32_t target) {
+  uint32_t f = target;
+  while (f > 1 && !IsKeyFrame(m, f)) --f;
+  return f;
+}
+
+bool MarksKeyFramesAfterFirst(const Movie* m) {
+  for (uint32_t f = 2; f <= m->frame_count; ++f)
+    if (IsKeyFrame(m, f)) return true;
+  return false;
+}
+
+// The decoded picture in the buffers, or 0 when none is.
+uint32_t DecodedPicture(const Movie* m) {
+  return m->decoded_frame >= 1 && m->decoded_frame <= m->frame_count ? m->decoded_frame : 0;
+}
+
+// Rings emptied (frame 1 brings the sound's own lead) or primed with
+// silence, stale underrun reports dropped, the channels on again.
+void RestartSound(Movie* m, uint32_t frame) {
+  if (!TracksPlay(m)) return;
+  if (frame == 1)
+    EmptyTrackRings(m);
+  else
+    PrimeTrackRings(m);
+  LockClient(&m->sound_client);
+  for (uint32_t i = 0; i < m->selected_track_count; ++i) m->tracks[i].underrun = 0;
+  UnlockClient(&m->sound_client);
+  SetSoundRunning(m, 1);
+}
+
+}  // namespace
+
+uint32_t FrameOnScreen(const Movie& m) {
+  if (uint32_t f = DecodedPicture(&m)) return f;
+  return m.current_frame >= 1 && m.current_frame <= m.frame_count ? m.current_frame : 1;
+}
+
+uint32_t FrameAfterSeconds(const Movie& m, uint32_t frame, int32_t seconds) {
+  int64_t num = m.rate_numerator, den = m.rate_denominator;
+  if (!num || !den) num = m.file_rate_numerator, den = m.file_rate_denominator;
+  int64_t delta = den ? int64_t{seconds} * num / den : 0;
+  int64_t target = int64_t{frame} + delta;
+  if (target < 1) return 1;
+  return target > m.frame_count ? m.frame_count : static_cast<uint32_t>(target);
+}
+
+SeekOutcome SeekFrame(Movie* m, uint32_t target, uint32_t budget_ms) {
+  SeekOutcome out;
+  if (!m || !m->frame_count) return out;
+  if (target < 1) target = 1;
+  if (target > m->frame_count) target = m->frame_count;
+  AccountPendingTimes(m);
+  m->reader.busy = 1;
+  if (TracksPlay(m)) SetSoundRunning(m, 0);
+  out.key_frames = MarksKeyFramesAfterFirst(m);
+
+  // Start from the key frame, or go on from the picture in the buffers when
+  // the target lies after it with no key frame in between.
+  const uint32_t key = KeyFrameAtOrBefore(m, target);
+  const uint32_t decoded = DecodedPicture(m);
+  const bool go_on = decoded && key <= decoded && decoded < target;
+  out.start = go_on ? decoded : key;
+  uint32_t from = go_on ? decoded + 1 : key;
+  if (!go_on) {
+    // The sound of the frame before the start gives the decoders the block
+    // the start's first block blends with.
+    ResetTrackDecoders(m);
+    if (key > 1 && TracksPlay(m)) {
+      LoadFrame(m, key - 1);
+      DecodeUnshown(m, false, true);
+    }
+  }
+
+  // The frames on the way: their pictures (changes collected in the change
+  // map) and their sound, which keeps the decoders in step and is dropped.
+  uint32_t landing = target, last_decoded = go_on ? decoded : 0;
+  const uint32_t began = TimerRead();
+  for (uint32_t f = from; f < target; ++f) {
+    LoadFrame(m, f);
+    if (!DecodeUnshown(m, true, TracksPlay(m))) {
+      landing = f;
+      break;
+    }
+    last_decoded = f;
+    if (f + 1 < target && TimerRead() - began > budget_ms) {
+      landing = f + 1;
+      out.cut_short = true;
+      break;
+    }
+  }
+
+  LoadFrame(m, landing);
+  RestartSound(m, landing);
+  m->decoded_frame = last_decoded;
+  // The picture on the screen is another: the next copy draws all of it.
+  std::memset(m->change_map, 1, m->map_size);
+  m->blit_skipped = 1;
+  m->update_rect_count = -1;
+  m->skip_run = 0;
+  m->timing_base_time = 0;
+  m->timing_grace_ms = 0;
+  m->reader.busy = 0;
+  out.frame = landing;
+  return out;
+}
+
+}  // namespace dova
