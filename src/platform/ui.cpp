@@ -15,6 +15,21 @@ namespace {
 std::deque<UiMessage> g_posted;
 std::function<bool(UiMessage*)> g_script;
 
+// The arrows and Home.
+bool FromKey(SDL_Keycode key, UiMessage* m) {
+  UiKey k;
+  switch (key) {
+    case SDLK_LEFT: k = kKeyLeft; break;
+    case SDLK_RIGHT: k = kKeyRight; break;
+    case SDLK_UP: k = kKeyUp; break;
+    case SDLK_DOWN: k = kKeyDown; break;
+    case SDLK_HOME: k = kKeyHome; break;
+    default: return false;
+  }
+  *m = {UiMessageKind::kKeyDown, k};
+  return true;
+}
+
 // Maps one SDL event to a message; false for events the player ignores.
 bool FromSdlEvent(const SDL_Event& e, UiMessage* m) {
   switch (e.type) {
@@ -43,7 +58,7 @@ bool FromSdlEvent(const SDL_Event& e, UiMessage* m) {
         *m = {UiMessageKind::kCharacter, 27};
         return true;
       }
-      return false;
+      return FromKey(e.key.keysym.sym, m);
     case SDL_TEXTINPUT:
       if (static_cast<unsigned char>(e.text.text[0]) >= 0x80 || !e.text.text[0]) return false;
       *m = {UiMessageKind::kCharacter, static_cast<uint32_t>(e.text.text[0])};

@@ -1,7 +1,7 @@
 // The user-interface services of the player beside its window: messages
-// (focus, paint, characters, left button, double click, move, resize,
-// dropped file, destroy, quit), message
-// boxes, the cursor and opening a web address.
+// (focus, paint, characters, keys without a character, left button, double
+// click, move, resize, dropped file, destroy, quit), message boxes, the
+// cursor and opening a web address.
 //
 // Real windows take their messages from SDL's event queue; headless windows
 // (and tests) from a queue that PostUiMessage fills and an optional script.
@@ -19,6 +19,7 @@ enum class UiMessageKind {
   kKillFocus,
   kPaint,
   kCharacter,     // character: 13 Enter, 27 Esc, or the typed character
+  kKeyDown,       // character: a UiKey, a key that types no character
   kLeftButtonUp,  // x, y: client position
   kMoved,         // x, y: the client area's new top-left on the screen
   kDoubleClick,   // left button, x, y: client position
@@ -27,6 +28,9 @@ enum class UiMessageKind {
   kDestroy,       // the window is going (closed by the user or destroyed)
   kQuit,          // the message loop is to end
 };
+
+// The keys without a character that the player reacts to.
+enum UiKey : uint32_t { kKeyLeft = 1, kKeyRight, kKeyUp, kKeyDown, kKeyHome };
 
 struct UiMessage {
   UiMessageKind kind;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/seek.h"
 #include "platform/timer.h"
 #include "player/player_state.h"
 #include "player/statistics_band.h"
@@ -93,9 +94,8 @@ void RefreshOnScreenLine(Player& p, bool picture_drawn) {
   if (p.services.line_shown) p.services.line_shown("");
 }
 
-std::string PositionText(const Movie& m) {
-  uint32_t frame = m.decoded_frame >= 1 && m.decoded_frame <= m.frame_count ? m.decoded_frame : m.current_frame;
-  if (frame < 1 || frame > m.frame_count) frame = 1;
+std::string PositionText(const Movie& m, uint32_t frame) {
+  if (frame < 1 || frame > m.frame_count) frame = FrameOnScreen(m);
   uint64_t position = SecondsOf(m, frame - 1), duration = SecondsOf(m, m.frame_count);
   bool hours = duration >= 3600;
   return ClockText(position, hours) + " / " + ClockText(duration, hours);

@@ -32,9 +32,9 @@ void ShowOnScreenLine(Player& player, const std::string& text);
 // away (the whole picture presented again) once it has faded.
 void RefreshOnScreenLine(Player& player, bool picture_drawn);
 
-// "0:12 / 1:30" for the frame on the screen; hours are shown when the movie
-// lasts an hour or more ("1:02:03 / 2:00:00").
-std::string PositionText(const Movie& movie);
+// "0:12 / 1:30" for the frame on the screen (or the given frame); hours are
+// shown when the movie lasts an hour or more ("1:02:03 / 2:00:00").
+std::string PositionText(const Movie& movie, uint32_t frame = 0);
 
 // "Volume 70%", or "Volume muted".
 std::string VolumeText(const VolumeState& volume);

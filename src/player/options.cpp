@@ -219,6 +219,9 @@ bool AsksForVersion(int argc, const char* const* argv) {
 const std::string& NewKeysText() {
   static const std::string keys =
       "  KEYS (besides Space, Enter, '.' and Esc):\n"
+      "    Left, Right\t- Back or forward 5 seconds.\n"
+      "    Down, Up\t- Back or forward 60 seconds.\n"
+      "    Home\t- Back to the start.\n"
       "    9 or /\t- Lower the volume.\n"
       "    0 or *\t- Raise the volume.\n"
       "    M\t- Mute or unmute the sound.\n"

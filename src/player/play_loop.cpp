@@ -236,6 +236,7 @@ bool EndMovie(Player& p) {
 void ShowFrame(Player& p) {
   Movie* m = p.movie;
   p.suppress_black_paint = false;
+  p.show_now = false;
   DecodeFrame(m);
   OutputFigures f = p.out.figures(p.buffer);
   uint8_t* bits;
@@ -347,6 +348,7 @@ int RunPlayer(const PlayerOptions& options, const std::string& names, const Play
       continue;
     }
     int due_later = p.movie ? NotYetDue(p.movie) : 1;
+    if (p.show_now) due_later = 0;
     if ((due_later && p.end_request != 1) || p.window_gone || !p.movie) {
       budget += 1;
     } else if ((p.skip_request || p.end_request == 1) && !EndMovie(p)) {

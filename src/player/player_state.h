@@ -21,6 +21,9 @@ struct PicturePlace {
   int32_t client_width = 0, client_height = 0;
 };
 
+// /U bits that disable groups of keys.
+constexpr int32_t kNoPauseKeys = 1, kNoSkipKey = 2, kNoQuitKey = 4;
+
 struct Player {
   const PlayerOptions& o;
   const PlayerServices& services;
@@ -55,6 +58,7 @@ struct Player {
   bool window_gone = false;
   bool suppress_black_paint = true;
   uint32_t force_full_copy = 0;
+  bool show_now = false;         // after a seek: the next frame is shown at once, paused or not
   VolumeState volume;
   OnScreenLine line;
 

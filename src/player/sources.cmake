@@ -10,6 +10,7 @@ target_sources(dova_player PRIVATE
   player/picture_fit.cpp
   player/placement.cpp
   player/play_loop.cpp
+  player/seeking.cpp
   player/snapshot.cpp
   player/statistics_band.cpp
   player/string_resource.cpp

@@ -7,13 +7,11 @@
 #include "core/timing.h"
 #include "player/on_screen_line.h"
 #include "player/player_state.h"
+#include "player/seeking.h"
 #include "player/snapshot.h"
 
 namespace dova {
 namespace {
-
-// /U bits that disable groups of keys.
-constexpr int32_t kNoPauseKeys = 1, kNoSkipKey = 2, kNoQuitKey = 4;
 
 void Pause(Player& p, uint32_t on) {
   if (p.movie) PausePlayback(p.movie, static_cast<int>(on));
@@ -148,6 +146,9 @@ void HandleMessage(Player& p, const UiMessage& m) {
       break;
     case UiMessageKind::kResized:
       FitPicture(p);
+      break;
+    case UiMessageKind::kKeyDown:
+      SeekKey(p, m.character);
       break;
     case UiMessageKind::kDropFile:
       DropFile(p, m.text);

@@ -418,6 +418,94 @@ TEST_F(PlayLoop, OnScreenLineShowsThePositionOnVolumeAndPauseThenFades) {
   EXPECT_GT(whole_presents_at_resume, whole_presents_at_pause);
 }
 
+TEST_F(PlayLoop, ArrowsAndHomeSeekAndTheLineSaysWhereTo) {
+  test::FixtureOptions o;
+  o.frame_count = 3000;  // 100 s at 30 frames per second
+  o.frame_bytes = 64;
+  o.all_key = true;
+  files_.push_back(std::make_unique<test::TempFile>(test::MakeMovie(o), "keys.dov"));
+  std::vector<std::string> lines;
+  services_.line_shown = [&](const std::string& text) {
+    if (!text.empty()) lines.push_back(text);
+  };
+  // Each key once its frame is shown; the frame after it is where it went.
+  struct Step {
+    uint32_t at, key, lands;
+  } steps[] = {{10, kKeyRight, 160}, {160, kKeyUp, 1960}, {1960, kKeyLeft, 1810},
+               {1810, kKeyDown, 10},  {10, kKeyHome, 1}};
+  size_t step = 0;
+  std::vector<uint32_t> after_keys;
+  on_frame_ = [&](const Shown& s) {
+    if (s.end_card) return;
+    if (step > 0 && after_keys.size() < step) after_keys.push_back(s.frame);
+    if (step < std::size(steps) && s.frame == steps[step].at) {
+      Post(UiMessageKind::kKeyDown, steps[step++].key);
+    } else if (step == std::size(steps)) {
+      Post(UiMessageKind::kCharacter, 27);
+      ++step;
+    }
+  };
+  ASSERT_EQ(Play(files_.back()->path()), 0);
+  ASSERT_EQ(after_keys.size(), std::size(steps));
+  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(after_keys[i], steps[i].lands) << "key " << i;
+  EXPECT_EQ(lines, (std::vector<std::string>{"0:05 / 1:40", "1:05 / 1:40", "1:00 / 1:40", "0:00 / 1:40",
+                                             "0:00 / 1:40"}));
+}
+
+TEST_F(PlayLoop, SeekingShowsTheFrameWhilePausedPlaysOnAfterTheEndAndObeysU2) {
+  std::string m = MakeFile(300);  // only the first frame is a key frame
+  std::vector<std::string> lines;
+  services_.line_shown = [&](const std::string& text) {
+    if (!text.empty()) lines.push_back(text);
+  };
+  // Frame 5: pause, then Right: frame 155 comes at once, though paused; the
+  // script resumes 1 s later. At the last frame, Left: the movie plays on.
+  uint32_t paused_at = 0;
+  bool back_from_end = false;
+  on_frame_ = [&](const Shown& s) {
+    if (s.end_card) return;
+    if (s.frame == 5) {
+      Post(UiMessageKind::kCharacter, ' ');
+      Post(UiMessageKind::kKeyDown, kKeyRight);
+      paused_at = s.time;
+    }
+    if (s.frame == 300 && !back_from_end) {
+      back_from_end = true;
+      Post(UiMessageKind::kKeyDown, kKeyLeft);
+    }
+  };
+  script_ = [&](UiMessage* msg) {
+    if (!paused_at || TimerRead() < paused_at + 1000) return false;
+    paused_at = 0;
+    *msg = {UiMessageKind::kCharacter, ' '};
+    return true;
+  };
+  ASSERT_EQ(Play(m), 0);
+  std::vector<uint32_t> frames = FramesOf(300);
+  std::vector<uint32_t> expected;
+  for (uint32_t f = 1; f <= 5; ++f) expected.push_back(f);
+  for (uint32_t f = 155; f <= 300; ++f) expected.push_back(f);
+  for (uint32_t f = 150; f <= 300; ++f) expected.push_back(f);
+  EXPECT_EQ(frames, expected);
+  ASSERT_GE(shown_.size(), 7u);
+  EXPECT_LT(shown_[5].time - shown_[4].time, 50u);    // 155 at once, while paused
+  EXPECT_GE(shown_[6].time - shown_[4].time, 1000u);  // 156 after the resume
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "0:05 / 0:10   No key frames: seeking decodes every frame");
+
+  // With /U2 the arrows and Home do nothing.
+  shown_.clear();
+  on_frame_ = [](const Shown& s) {
+    if (s.frame != 20 || s.end_card) return;
+    for (uint32_t key : {kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyHome}) Post(UiMessageKind::kKeyDown, key);
+  };
+  script_ = nullptr;
+  ASSERT_EQ(Play(m + " /U2"), 0);
+  frames = FramesOf(300);
+  ASSERT_EQ(frames.size(), 300u);
+  for (uint32_t f = 0; f < 300; ++f) EXPECT_EQ(frames[f], f + 1);
+}
+
 TEST(OnScreenLine, PositionTextsCountFromTheFrameOnTheScreen) {
   struct {
     uint32_t frame_count, decoded, numerator, denominator;

@@ -59,7 +59,7 @@ TEST_F(PlayerProgram, VersionAndTheNewKeysAfterTheOriginalHelp) {
   EXPECT_EQ(out.rfind("dovaplay 1.5J (built ", 0), 0u) << out;
   EXPECT_EQ(RunShell(std::string(DOVAPLAY) + " --help", &out), 0);
   EXPECT_NE(out.find("10=DirectDraw RGB system memory off-screen.\n  KEYS (besides Space, Enter, '.' and Esc):\n"
-                     "    9 or /\t- Lower the volume.\n"),
+                     "    Left, Right\t- Back or forward 5 seconds.\n"),
             std::string::npos)
       << out;
 }
