@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/audio_track.h"
+#include "platform/clock.h"
 
 namespace dova {
 namespace {
@@ -91,6 +92,29 @@ void ResetTrackDecoders(Movie* m) {
   for (uint32_t i = 0; i < m->selected_track_count; ++i)
     if (m->tracks[i].ring.decoder) ResetAudioDecoder(m->tracks[i].ring.decoder);
   UnlockClient(&m->sound_client);
+}
+
+void PlayOutSound(Movie* m) {
+  if (!m || !TracksPlay(m) || m->paused) return;
+  // Until the rings are empty, or nothing has gone out of them for a second
+  // (a channel that takes nothing more).
+  uint32_t before = 0xFFFFFFFFu;
+  for (int still = 0; still < 100;) {
+    ServiceSoundChannels(m);
+    LockClient(&m->sound_client);
+    uint32_t left = 0;
+    for (uint32_t i = 0; i < m->selected_track_count; ++i) left += m->tracks[i].ring.ring_fill;
+    UnlockClient(&m->sound_client);
+    if (left == 0) break;
+    still = left < before ? 0 : still + 1;
+    before = left;
+    SleepMs(10);
+  }
+  // The drivers hold at most a second of sound.
+  for (int i = 0; i < 110; ++i) {
+    ServiceSoundChannels(m);
+    SleepMs(10);
+  }
 }
 
 int SetSoundRunning(Movie* m, int on) {

@@ -26,6 +26,10 @@ void PrimeTrackRings(Movie* movie);
 // forgotten (a start from the beginning, a seek).
 void ResetTrackDecoders(Movie* movie);
 
+// Lets the sound still in the rings and the devices play out (after a
+// movie's last frame, before it closes); returns when it has.
+void PlayOutSound(Movie* movie);
+
 // Switches every selected track's channel on or off; 1 when a channel reports
 // itself on.
 int SetSoundRunning(Movie* movie, int on);

@@ -7,6 +7,7 @@
 #include "core/error_text.h"
 #include "core/frame_cycle.h"
 #include "core/open_movie.h"
+#include "core/sound_feed.h"
 #include "core/statistics.h"
 #include "core/surface_copy.h"
 #include "core/timing.h"
@@ -204,6 +205,9 @@ void ShowEndCard(Player& p) {
 
 // Step 4: the movie ended; the next one, the list again, or the end card.
 bool EndMovie(Player& p) {
+  // A movie that played to its end lets its last sound play out; one the
+  // user ended stops at once.
+  if (p.skip_request && p.movie_loops == 0 && p.end_request == 0) PlayOutSound(p.movie);
   p.skip_request = false;
   p.end_request = 0;
   PausePlayback(p.movie, 1);

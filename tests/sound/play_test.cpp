@@ -237,10 +237,7 @@ TEST(PlayWithSound, AfterASeekTheTrackPlaysFromTheNewPlaceBehindSilence) {
       }
       AdvanceFrame(m);
     }
-    for (int i = 0; i < 150; ++i) {
-      scope.clock.Advance(10);
-      NotYetDue(m);
-    }
+    PlayOutSound(m);
     EXPECT_EQ(m->sound_skips, 0u);
     CloseMovie(m);
     // A driver that reopens its device plays on a new channel.

@@ -34,25 +34,6 @@ const char kUsage[] =
     "/T## sound track, /A## display options, /Z the queued-buffer sound driver.\n"
     "Sound plays through the audio device when one opens; --no-sound plays without it.\n";
 
-// After the last frame the sound still queued plays out before the movie closes.
-void PlayOutSound(Movie* m) {
-  if (!TracksPlay(m)) return;
-  for (;;) {
-    ServiceSoundChannels(m);
-    LockClient(&m->sound_client);
-    uint32_t left = 0;
-    for (uint32_t i = 0; i < m->selected_track_count; ++i) left += m->tracks[i].ring.ring_fill;
-    UnlockClient(&m->sound_client);
-    if (left == 0) break;
-    SleepMs(10);
-  }
-  // The drivers hold at most a second of sound.
-  for (int i = 0; i < 110; ++i) {
-    ServiceSoundChannels(m);
-    SleepMs(10);
-  }
-}
-
 }  // namespace
 
 int RunPlay(int argc, char** argv) {
