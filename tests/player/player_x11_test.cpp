@@ -248,6 +248,15 @@ TEST_F(PlayerWindow, FullScreenShowsBlackBarsAndASnapshotEqualsDovatoolsFrame) {
   ASSERT_EQ(shot.size(), 1024u * 768 * 3);
   EXPECT_GT(LitInRow(shot, 1024, 50), 150) << "back in its window";
   EXPECT_EQ(LitInRow(shot, 1024, 384), 0) << "back in its window";
+  // A double click goes full screen too.
+  std::system("id=$(xdotool search --onlyvisible --name '^Dova Video Player$' | head -1) && "
+              "xdotool mousemove --window $id 20 20 click --repeat 2 --delay 80 1");
+  Sleep(800);
+  shot = test::Screenshot(0, 0, 1024, 768, dir_ + "/clicked.png");
+  ASSERT_EQ(shot.size(), 1024u * 768 * 3);
+  EXPECT_GT(LitInRow(shot, 1024, 384), 1000) << "see " << dir_ << "/clicked.png";
+  Key("Escape");
+  Sleep(500);
   Key("Escape");
   Sleep(300);
   Key("Escape");
