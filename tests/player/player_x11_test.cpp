@@ -2,7 +2,8 @@
 // equals the frame's own conversion, sound goes to SDL's disk device, keys
 // typed with xdotool end the movie and the end card, the summary counts every
 // frame, a packed movie plays the same way, full screen scales the picture
-// between black bars, and a snapshot equals dovatool's picture of its frame.
+// between black bars, and a snapshot after a seek equals dovatool's picture
+// of its frame.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
@@ -212,13 +213,15 @@ int LitInRow(const std::vector<uint8_t>& rgb, int width, int row) {
 TEST_F(PlayerWindow, FullScreenShowsBlackBarsAndASnapshotEqualsDovatoolsFrame) {
   Start(std::string(DOVAPLAY) + " " + dir_ + "/wide.dov /X0 /Y0 /L");
   Sleep(1000);
+  Key("Right");  // 5 s on: past frame 60 at 10 frames per second
   Key("f");
   Sleep(800);
-  // 192 x 108 on 1024 x 768: 1024 x 576 from row 96, black above and below.
+  // 192 x 108 on 1024 x 768: 1024 x 576 from row 96, black above and below
+  // (the seek's on-screen line covers the picture's last rows).
   std::vector<uint8_t> shot = test::Screenshot(0, 0, 1024, 768, dir_ + "/full.png");
   ASSERT_EQ(shot.size(), 1024u * 768 * 3) << Messages();
   for (int row : {0, 90, 676, 767}) EXPECT_EQ(LitInRow(shot, 1024, row), 0) << "row " << row << ", see " << dir_;
-  for (int row : {100, 384, 668}) EXPECT_GT(LitInRow(shot, 1024, row), 1000) << "row " << row << ", see " << dir_;
+  for (int row : {100, 384, 600}) EXPECT_GT(LitInRow(shot, 1024, row), 1000) << "row " << row << ", see " << dir_;
 
   Key("s");
   std::string snapshot;
@@ -262,8 +265,10 @@ TEST_F(PlayerWindow, FullScreenShowsBlackBarsAndASnapshotEqualsDovatoolsFrame) {
   Key("Escape");
   EXPECT_EQ(Wait(10), 0) << Messages();
 
-  // The snapshot is dovatool's picture of that frame, byte for byte.
+  // The snapshot is dovatool's picture of that frame, byte for byte (after
+  // the seek, decoded on from a key frame; dovatool decodes every frame).
   std::string frame = snapshot.substr(snapshot.size() - 10, 6);
+  EXPECT_GE(std::atoi(frame.c_str()), 60) << "the seek went 5 s on";
   ASSERT_EQ(std::system((std::string(DOVATOOL) + " png " + dir_ + "/wide.dov " + dir_ + "/frames").c_str()), 0);
   EXPECT_EQ(ReadAll(snapshot), ReadAll(dir_ + "/frames/" + frame + ".png")) << snapshot;
 }
