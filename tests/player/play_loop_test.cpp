@@ -17,6 +17,7 @@
 #include "player/placement.h"
 #include "player/player.h"
 #include "player/snapshot.h"
+#include "player/statistics_band.h"
 #include "player/volume.h"
 #include "support/fake_sound.h"
 #include "support/memory_output.h"
@@ -682,6 +683,32 @@ TEST_F(PlayLoop, AResizedWindowShowsThePictureScaledWithItsShapeCentredInIt) {
   EXPECT_EQ(seen[2], (Seen{10, 20, 100, 300, 100, 75, 0, 112}));
   EXPECT_EQ(seen[3], (Seen{10, 20, 64, 48, 64, 48, 0, 0})) << "back to the placed size: the picture as placed";
   EXPECT_EQ(seen[4], (Seen{10, 20, 1000, 750, 1000, 750, 0, 0}));
+
+  // With /Q the statistics band stays along the top, the picture below it.
+  int32_t text_width, band;
+  MeasureBandText("Fre: 2000", &text_width, &band);
+  ASSERT_GT(band, 0);
+  seen.clear();
+  ASSERT_EQ(Play(m + " /X10 /Y20 /Q"), 0);
+  ASSERT_GE(seen.size(), 5u);
+  int32_t h = 750 - band, w = h * 64 / 48;
+  EXPECT_EQ(seen[4], (Seen{10, 20, 1000, 750, static_cast<uint32_t>(w), static_cast<uint32_t>(h), (1000 - w) / 2, band}));
+}
+
+TEST_F(PlayLoop, FullScreenStaysForTheNextMovieAndTheEndCard) {
+  output_ = DisplayOutput();
+  output_.open = OpenDisplayAndKeep;
+  std::string a = MakeFile(6), b = MakeFile(4, 64, 32);
+  Seen movie_b{}, card{};
+  on_frame_ = [&](const Shown& s) {
+    if (!s.end_card && s.frame_count == 6 && s.frame == 2) Post(UiMessageKind::kCharacter, 'f');
+    if (!s.end_card && s.frame_count == 4) movie_b = SeenNow();
+    if (s.end_card) card = SeenNow();
+  };
+  ASSERT_EQ(Play(a + " " + b + " /X10 /Y20"), 0);
+  // 64 x 32 fills the width; the 224 x 252 card fills the height.
+  EXPECT_EQ(movie_b, (Seen{0, 0, 1024, 768, 1024, 512, 0, 128}));
+  EXPECT_EQ(card, (Seen{0, 0, 1024, 768, 682, 768, 171, 0}));
 }
 
 TEST_F(PlayLoop, APausedPictureIsDrawnAgainIntoTheScaledBuffer) {
