@@ -63,6 +63,7 @@ void RedrawPicture(Player& p) {
 }  // namespace
 
 void ToggleFullScreen(Player& p) {
+  if (p.embedded) return;
   p.full_screen = !p.full_screen;
   SetWindowFullScreen(p.window, p.full_screen);
   FitPicture(p);

@@ -327,7 +327,8 @@ int RunPlayer(const PlayerOptions& options, const std::string& names, const Play
     ShowMessageBox(nullptr, "Windows", "Error creating window.", BoxIcon::kError);
     return 1;
   }
-  if (options.parent_window && !EmbedWindowIn(p.window, static_cast<uint32_t>(options.parent_window)))
+  p.embedded = options.parent_window && EmbedWindowIn(p.window, static_cast<uint32_t>(options.parent_window));
+  if (options.parent_window && !p.embedded)
     std::fprintf(stderr, "dovaplay: cannot play inside window %u (/#: an X11 window id); playing in a window of its own\n",
                  static_cast<uint32_t>(options.parent_window));
   if (options.hide_cursor) ShowUiCursor(false);

@@ -45,6 +45,7 @@ struct Player {
   PicturePlace placed;           // as the placement chose it for the movie or the end card
   bool fitted = false;           // the picture is scaled to the window rather than placed
   bool full_screen = false;
+  bool embedded = false;         // inside another program's window (/#): never full screen
   // The picture's part of the buffer (from its top-left) and the shape it
   // keeps when it is scaled to the window.
   uint32_t content_width = 0, content_height = 0, aspect_width = 0, aspect_height = 0;

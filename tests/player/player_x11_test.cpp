@@ -186,6 +186,7 @@ TEST_F(PlayerWindow, PlaysInsideAnotherProgramsWindow) {
   std::vector<std::string> names;
   for (int i = 0; i < 50 && names.empty(); ++i) Sleep(100), names = test::ChildWindowNames(host);
   EXPECT_EQ(names, std::vector<std::string>{"Dova Video Player"});
+  Key("f");  // inside another window there is no full screen
   ExpectScreenShowsTheFrame(dir_ + "/embedded.png");
   Key("Escape");
   Sleep(300);
