@@ -3,7 +3,9 @@ target_sources(dova_core PRIVATE
   core/container.cpp
   core/error_text.cpp
   core/frame_cycle.cpp
+  core/movie_services.cpp
   core/open_movie.cpp
+  core/opening_movie.cpp
   core/reading_client.cpp
   core/seek.cpp
   core/service_thread.cpp

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "base/alloc.h"
@@ -26,6 +27,13 @@ bool FrameDataIs(const Movie* m, uint32_t n, uint32_t bytes) {
   for (uint32_t i = 0; i < bytes; ++i)
     if (m->frame_data[i] != FrameByte(n, i)) return false;
   return true;
+}
+
+// The file descriptors the process holds.
+size_t OpenFiles() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
 }
 
 Movie* OpenImage(const std::vector<uint8_t>& bytes, uint32_t request = 0) {
@@ -131,7 +139,9 @@ TEST(OpenMovie, RejectsBadFilesWithAClearText) {
     TempFile file(bad);
     ResetPeakAllocatedBytes();
     const uint64_t before = AllocatedBytes();
+    const size_t files_before = OpenFiles();
     EXPECT_EQ(OpenMovie(file.path().c_str(), kQuiet), nullptr) << c.name;
+    EXPECT_EQ(OpenFiles(), files_before) << c.name << ": the file stays open";
     std::string text = MovieErrorText();
     EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.name << ": " << text;
     if (*c.problem) {
