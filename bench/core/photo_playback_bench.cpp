@@ -1,0 +1,112 @@
+// Plays movies of photographs as fast as possible, the way the player does:
+// decode, convert the changed blocks (or, for comparison, the whole frame),
+// advance. One benchmark per movie, format and conversion; frames per second
+// of processor time (the machines are shared).
+// The movies come from bench/playback-photos.sh, or from the command line:
+// bench_photo_playback MOVIE... [--benchmark_...]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/frame_cycle.h"
+#include "core/open_movie.h"
+#include "core/surface_copy.h"
+#include "format/flags.h"
+
+namespace {
+
+struct Format {
+  const char* name;
+  uint32_t code;
+};
+constexpr Format kFormats[] = {{"xrgb32", dova::kFormatXrgb32},
+                               {"bgr24", dova::kFormatBgr24},
+                               {"rgb565", dova::kFormat565},
+                               {"yuy2", dova::kFormatYuy2},
+                               {"uyvy", dova::kFormatUyvy}};
+
+enum class Conversion { kNone, kChangedBlocks, kWholeFrame };
+
+bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  uint8_t buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  std::fclose(f);
+  return !bytes.empty();
+}
+
+void BM_Play(benchmark::State& state, const std::vector<uint8_t>* bytes, uint32_t format, Conversion conversion) {
+  dova::MovieSource source;
+  source.image = bytes->data();
+  source.image_size = bytes->size();
+  dova::PresetFrameRate(0, 0);
+  dova::Movie* m = dova::OpenMovie(source, dova::kSourceMemoryImage | dova::kUseFrameRate);
+  if (!m) {
+    state.SkipWithError("the movie does not open");
+    return;
+  }
+  const uint32_t bpp = dova::BytesPerPixelOfFormat(format);
+  std::vector<uint8_t> surface(size_t{m->width} * m->height * 4);
+  const ptrdiff_t pitch = static_cast<ptrdiff_t>(m->width) * bpp;
+  uint32_t flags = format | dova::kNeverSkip;
+  if (conversion == Conversion::kWholeFrame) flags |= dova::kFullCopyFlag;
+  // The first frame is always converted whole, as a player's first present.
+  dova::DecodeFrame(m);
+  dova::ConvertToSurface(m, surface.data(), pitch, m->height, 0, 0, flags | dova::kFullCopyFlag);
+  dova::AdvanceFrame(m);
+  for (auto _ : state) {
+    dova::DecodeFrame(m);
+    if (conversion != Conversion::kNone) dova::ConvertToSurface(m, surface.data(), pitch, m->height, 0, 0, flags);
+    benchmark::DoNotOptimize(surface.data());
+    dova::AdvanceFrame(m);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["damaged"] = m->damaged_frames;
+  dova::CloseMovie(m);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Leading arguments that are not benchmark flags name the movies.
+  std::vector<std::vector<uint8_t>> movies;
+  std::vector<std::string> names;
+  int first_flag = 1;
+  for (; first_flag < argc && std::string(argv[first_flag]).rfind("--", 0) != 0; ++first_flag) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(argv[first_flag], bytes)) {
+      std::fprintf(stderr, "%s: cannot read the movie\n", argv[first_flag]);
+      return 1;
+    }
+    movies.push_back(std::move(bytes));
+    std::string name = argv[first_flag];
+    names.push_back(name.substr(name.find_last_of('/') + 1));
+  }
+  if (movies.empty()) {
+    std::fputs("usage: bench_photo_playback MOVIE... [--benchmark_...]\n", stderr);
+    return 2;
+  }
+  for (size_t i = 0; i < movies.size(); ++i) {
+    benchmark::RegisterBenchmark((names[i] + "/decode").c_str(), BM_Play, &movies[i], dova::kFormatXrgb32,
+                                 Conversion::kNone)
+        ->Unit(benchmark::kMillisecond);
+    for (const Format& f : kFormats) {
+      benchmark::RegisterBenchmark((names[i] + "/" + f.name + "/changed").c_str(), BM_Play, &movies[i], f.code,
+                                   Conversion::kChangedBlocks)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((names[i] + "/" + f.name + "/whole").c_str(), BM_Play, &movies[i], f.code,
+                                   Conversion::kWholeFrame)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  argv[first_flag - 1] = argv[0];
+  int rest = argc - first_flag + 1;
+  benchmark::Initialize(&rest, argv + first_flag - 1);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
