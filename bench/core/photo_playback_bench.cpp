@@ -58,14 +58,18 @@ void BM_Play(benchmark::State& state, const std::vector<uint8_t>* bytes, uint32_
   dova::DecodeFrame(m);
   dova::ConvertToSurface(m, surface.data(), pitch, m->height, 0, 0, flags | dova::kFullCopyFlag);
   dova::AdvanceFrame(m);
+  uint64_t changed = 0;
   for (auto _ : state) {
     dova::DecodeFrame(m);
+    for (uint32_t i = 0; i < m->map_size; ++i) changed += m->change_map[i] != 0;
     if (conversion != Conversion::kNone) dova::ConvertToSurface(m, surface.data(), pitch, m->height, 0, 0, flags);
     benchmark::DoNotOptimize(surface.data());
     dova::AdvanceFrame(m);
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["damaged"] = m->damaged_frames;
+  // The share of blocks that changed, over the frames played.
+  state.counters["changed%"] = 100.0 * static_cast<double>(changed) / (static_cast<double>(state.iterations()) * m->map_size);
   dova::CloseMovie(m);
 }
 

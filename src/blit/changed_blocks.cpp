@@ -1,11 +1,46 @@
-// ConvertChangedBlocks: only the 16 x 16 blocks the decoder marked, two block
-// columns at a time, then the strips at the right and bottom edges that no
-// whole block covers.
+// ConvertChangedBlocks: only the 16 x 16 blocks the decoder marked, each run
+// of neighbouring changed blocks of a block row as one span (the row kernels
+// work best on long runs), then the strips at the right and bottom edges that
+// no whole block covers.
 #include "blit/driver.h"
 #include "blit/pixels.h"
 #include "blit/rows_setup.h"
 
 namespace dova {
+namespace {
+
+constexpr int kMaxRuns = 64;
+
+// Converts the band of 16 rows from band_row in the given runs of columns
+// (source columns relative to src_x, widths in pixels), one row pair at a
+// time across every run. Without doubling on the vector path the row kernel
+// is called directly.
+void ConvertRuns(Selection& sel, ConversionCursor& c, const RowPointers& rows, int band_row, int src_x,
+                 ptrdiff_t column_bytes, const int* first, const int* width, int runs) {
+  for (int p = 0; p < 8; ++p) {
+    const int r = band_row + 2 * p;
+    for (int k = 0; k < runs; ++k) {
+      const int col = src_x + first[k];
+      // The scattered runs give the processor's own prefetching little to go
+      // on: ask for the next row pair's samples now.
+      if (p < 7) {
+        const uint8_t* next = rows.y + (rows.src_y + r + 2) * rows.stride + col;
+        for (int x = 0; x < width[k]; x += 64) {
+          __builtin_prefetch(next + x);
+          __builtin_prefetch(next + rows.stride + x);
+        }
+      }
+      if (sel.kernel) {
+        sel.kernel(rows.Kernel(r, col, column_bytes * first[k], sel.kernel_swap), width[k], c.kernel);
+      } else {
+        rows.Point(c, r, col, column_bytes * first[k], true);
+        RunGroup(sel, c, width[k] / 4, false);
+      }
+    }
+  }
+}
+
+}  // namespace
 
 void ConvertChangedBlocks(Converter& converter, const ConvertArgs& a, const uint8_t* change_map,
                           int blocks_across, const BlitterTable& table) {
@@ -21,7 +56,7 @@ void ConvertChangedBlocks(Converter& converter, const ConvertArgs& a, const uint
 
   ConversionCursor c;
   Selection sel;
-  SelectRoutines(converter, a.flags, geo.pitch, 32, geo.src_h, table, c, sel);
+  SelectRoutines(converter, a.flags, geo.pitch, a.src_w, geo.src_h, table, c, sel);
   const RowPointers rows = MakeRowPointers(a, geo, table, sel);
   const ptrdiff_t column_bytes = static_cast<ptrdiff_t>(table.bytes_per_pixel) * sel.width_factor;
 
@@ -31,27 +66,28 @@ void ConvertChangedBlocks(Converter& converter, const ConvertArgs& a, const uint
   auto changed = [&](const uint8_t* m, int j) {
     return m[j] != 0 || (field_offset && m[field_offset + j] != 0);
   };
-  auto block = [&](int band_row, int col, int width) {
-    for (int p = 0; p < 8; ++p) {
-      rows.Point(c, band_row + 2 * p, a.src_x + col, column_bytes * col, true);
-      RunGroup(sel, c, width / 4, false);
-    }
-  };
-
+  // The runs of one block row, then each row pair across all of them: the
+  // destination is written row after row, from left to right.
+  const int blocks = a.src_w / 16;
+  int first[kMaxRuns], width[kMaxRuns];
   const uint8_t* m = change_map + (geo.src_y / 16) * across + a.src_x / 16;
   for (int by = 0; by + 16 <= geo.src_h; by += 16, m += across) {
-    int bx = 0;
-    int j = 0;
-    for (; bx + 32 <= a.src_w; bx += 32, j += 2) {
-      const int code = (changed(m, j) ? 1 : 0) | (changed(m, j + 1) ? 2 : 0);
-      if (code == 3)
-        block(by, bx, 32);
-      else if (code == 1)
-        block(by, bx, 16);
-      else if (code == 2)
-        block(by, bx + 16, 16);
+    int runs = 0;
+    for (int j = 0; j < blocks;) {
+      if (!changed(m, j)) {
+        ++j;
+        continue;
+      }
+      if (runs == kMaxRuns) {
+        ConvertRuns(sel, c, rows, by, a.src_x, column_bytes, first, width, runs);
+        runs = 0;
+      }
+      first[runs] = 16 * j;
+      while (j < blocks && changed(m, j)) ++j;
+      width[runs] = 16 * j - first[runs];
+      ++runs;
     }
-    if (bx + 16 <= a.src_w && changed(m, j)) block(by, bx, 16);
+    ConvertRuns(sel, c, rows, by, a.src_x, column_bytes, first, width, runs);
   }
 
   const int full_w = a.src_w & ~15;

@@ -59,6 +59,24 @@ struct RowPointers {
       c.d1 = c.d0 + row_pitch;
     }
   }
+
+  // The same row pair as a row kernel's arguments (col even), built apart
+  // from the cursor: no stores for the kernel to wait on. Chroma planes as
+  // stored, exchanged when swap_chroma is set.
+  KernelRows Kernel(int r, int col, ptrdiff_t dest_offset, bool swap_chroma) const {
+    const ptrdiff_t sr = src_y + r;
+    const ptrdiff_t chroma = (sr / 2) * (stride / 2) + col / 2;
+    KernelRows k;
+    k.y[0] = y + sr * stride + col;
+    k.y[1] = k.y[0] + stride;
+    k.a[0] = alpha ? alpha + sr * stride + col : nullptr;
+    k.a[1] = alpha ? k.a[0] + stride : nullptr;
+    k.d[0] = first + r * row_pitch + dest_offset;
+    k.d[1] = k.d[0] + row_pitch;
+    k.u = (swap_chroma ? v : u) + chroma;
+    k.v = (swap_chroma ? u : v) + chroma;
+    return k;
+  }
 };
 
 inline RowPointers MakeRowPointers(const ConvertArgs& a, const FieldGeometry& g,

@@ -1,10 +1,13 @@
 // The SSE2 instruction-set description of the row kernels, included inside
 // the anonymous namespace of the SSE2 file and of the tiers that build on it.
-// Needs <emmintrin.h>.
+// Needs <emmintrin.h> and <cstring>.
 
 struct Sse2Isa {
   using V = __m128i;
   static constexpr int kBytes = 16;
+  // The tier that converts what is left after the last whole step: none
+  // narrower, the plain kernels.
+  using Narrower = void;
 
   static V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
   static V LoadHalf(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const V*>(p)); }
@@ -27,21 +30,34 @@ struct Sse2Isa {
     Store(d, q[0]);
     if constexpr (n > 1) StoreBlocks<n - 1>(d + 16, half, q + 1);
   }
-  // Sixteen 32-bit pixels to 48 bytes of their low three bytes, each group of
-  // four with two bytes of slack after it.
-  static constexpr bool kStore24Slack = true;
-  static void Store24(uint8_t* d, V p) {
+  // Four 32-bit pixels to 12 bytes of their low three bytes. All but the
+  // last group of a quad write two bytes of slack after their pixels, which
+  // the next group overwrites; the last writes exactly its own bytes.
+  static V Pack24Pairs(V p) {
     const V lo = _mm_and_si128(p, _mm_set1_epi64x(0xFFFFFF));
     const V hi = _mm_and_si128(_mm_srli_epi64(p, 8), _mm_set1_epi64x(0xFFFFFF000000));
-    const V r = _mm_or_si128(lo, hi);
+    return _mm_or_si128(lo, hi);
+  }
+  static void Store24(uint8_t* d, V p) {
+    const V r = Pack24Pairs(p);
     _mm_storel_epi64(reinterpret_cast<V*>(d), r);
     _mm_storel_epi64(reinterpret_cast<V*>(d + 6), _mm_unpackhi_epi64(r, r));
   }
+  static void Store24Exact(uint8_t* d, V p) {
+    const V r = Pack24Pairs(p);
+    _mm_storel_epi64(reinterpret_cast<V*>(d), r);
+    const V h = _mm_unpackhi_epi64(r, r);
+    const uint32_t w = static_cast<uint32_t>(_mm_cvtsi128_si32(h));
+    const uint16_t t = static_cast<uint16_t>(_mm_extract_epi16(h, 2));
+    std::memcpy(d + 6, &w, 4);
+    std::memcpy(d + 10, &t, 2);
+  }
+  // Sixteen 32-bit pixels to exactly 48 bytes of their low three bytes.
   static void StoreQuad24(uint8_t* d, int, const V* q) {
     Store24(d, q[0]);
     Store24(d + 12, q[1]);
     Store24(d + 24, q[2]);
-    Store24(d + 36, q[3]);
+    Store24Exact(d + 36, q[3]);
   }
 
   static V Add16(V a, V b) { return _mm_add_epi16(a, b); }

@@ -1,7 +1,10 @@
-// AVX2 tier of the row kernels: 32 pixels per step.
+// AVX2 tier of the row kernels: 32 pixels per step, a last 16 with the
+// SSSE3 kernels (compiled here with the AVX2 encoding), the rest plain.
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "blit/simd/kernels.h"
@@ -10,10 +13,14 @@
 namespace dova {
 namespace {
 
+#include "blit/simd/isa_sse2.h"
+#include "blit/simd/isa_ssse3.h"
+
 struct Isa {
   using V = __m256i;
   using H = __m128i;
   static constexpr int kBytes = 32;
+  using Narrower = Ssse3Isa;
 
   static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
   static H Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const H*>(p)); }
@@ -56,7 +63,6 @@ struct Isa {
                            _mm256_shuffle_epi8(q[o + 1], Mask(kPack24.head[o])));
   }
   // The same to exactly 48 bytes per lane of the pixels' low three bytes.
-  static constexpr bool kStore24Slack = false;
   static void StoreQuad24(uint8_t* d, int half, const V* q) {
     const V o0 = Pack24(q, 0), o1 = Pack24(q, 1), o2 = Pack24(q, 2);
     if (half == 48) {  // the lanes are contiguous: three whole registers

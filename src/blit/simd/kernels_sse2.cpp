@@ -2,6 +2,8 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "blit/simd/kernels.h"

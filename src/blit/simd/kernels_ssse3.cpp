@@ -3,6 +3,8 @@
 #include <tmmintrin.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "blit/simd/kernels.h"
@@ -12,23 +14,9 @@ namespace dova {
 namespace {
 
 #include "blit/simd/isa_sse2.h"
+#include "blit/simd/isa_ssse3.h"
 
-struct Isa : Sse2Isa {
-  static V Mask(const int8_t* m) { return _mm_load_si128(reinterpret_cast<const V*>(m)); }
-  static V Pack24(const V* q, int o) {
-    return _mm_or_si128(_mm_shuffle_epi8(q[o], Mask(kPack24.tail[o])),
-                        _mm_shuffle_epi8(q[o + 1], Mask(kPack24.head[o])));
-  }
-  // Sixteen 32-bit pixels to exactly 48 bytes of their low three bytes.
-  static constexpr bool kStore24Slack = false;
-  static void StoreQuad24(uint8_t* d, int, const V* q) {
-    Store(d, Pack24(q, 0));
-    Store(d + 16, Pack24(q, 1));
-    Store(d + 32, Pack24(q, 2));
-  }
-  static V Abs16(V a) { return _mm_abs_epi16(a); }
-  static V ApplySign(V x, V d) { return _mm_sign_epi16(x, d); }
-};
+using Isa = Ssse3Isa;
 
 #include "blit/simd/kernels_x86.h"
 

@@ -5,7 +5,9 @@
 // 16-bit lanes split into even and odd pixels, which share their chroma lane;
 // interleaving to memory order happens only at the stores (StoreBlocks and
 // StoreQuad24 for results of per-128-bit-lane unpacks, Zip* for
-// memory-ordered pairs).
+// memory-ordered pairs). What is left after the last whole step goes to the
+// kernels of T::Narrower (a tier of shorter steps), or to the plain kernels
+// when T has none.
 
 template <class T>
 struct Kernels {
@@ -85,14 +87,11 @@ struct Kernels {
 
   // Both RGB kinds: the pixels of each step go to a store routine.
   template <int kBpp, bool kWide, bool kGrey, bool kFlip, bool kAlpha>
-  static int RgbSteps(const KernelRows& r, int count) {
+  static int RgbSteps(const KernelRows& r, int start, int count) {
     constexpr int kOut = kWide ? 2 * kBpp : kBpp;
-    // The SSE2 24-bit store writes two bytes past its pixels: keep a pixel
-    // beyond the step there.
-    constexpr int kSlack = kBpp == 3 && T::kStore24Slack ? 1 : 0;
     const int rows = RowCount(r);
-    int i = 0;
-    for (; i + kN + kSlack <= count; i += kN) {
+    int i = start;
+    for (; i + kN <= count; i += kN) {
       Chroma ch{};
       if (!kGrey) ch = ChromaOffsets(r.u + i / 2, r.v + i / 2);
       for (int k = 0; k < rows; ++k) {
@@ -123,21 +122,20 @@ struct Kernels {
   }
 
   template <int kBpp, bool kWide, bool kGrey>
-  static void RowRgb(const KernelRows& r, int count, const KernelParams& p) {
+  static void RowRgb(const KernelRows& r, int start, int count, const KernelParams& p) {
     const bool alpha = kBpp == 4 && r.a[0];
     int i;
     if (kGrey)
-      i = alpha ? RgbSteps<kBpp, kWide, true, false, true>(r, count)
-                : RgbSteps<kBpp, kWide, true, false, false>(r, count);
+      i = alpha ? RgbSteps<kBpp, kWide, true, false, true>(r, start, count)
+                : RgbSteps<kBpp, kWide, true, false, false>(r, start, count);
     else if (p.flip_rb)
-      i = alpha ? RgbSteps<kBpp, kWide, false, true, true>(r, count)
-                : RgbSteps<kBpp, kWide, false, true, false>(r, count);
+      i = alpha ? RgbSteps<kBpp, kWide, false, true, true>(r, start, count)
+                : RgbSteps<kBpp, kWide, false, true, false>(r, start, count);
     else
-      i = alpha ? RgbSteps<kBpp, kWide, false, false, true>(r, count)
-                : RgbSteps<kBpp, kWide, false, false, false>(r, count);
-    const int kind = kBpp == 4 ? kKernel32 : kKernel24;
-    const int out = kBpp * (kWide ? 2 : 1);
-    if (i < count) PlainKernels().row[kind][kWide][kGrey](r.Skip(i, out), count - i, p);
+      i = alpha ? RgbSteps<kBpp, kWide, false, false, true>(r, start, count)
+                : RgbSteps<kBpp, kWide, false, false, false>(r, start, count);
+    constexpr int kKind = kBpp == 4 ? kKernel32 : kKernel24;
+    if (i < count) Rest<kKind, kWide, kGrey>(r, i, count, p);
   }
 
   static V Field(V c16, int drop, int shift) {
@@ -145,9 +143,9 @@ struct Kernels {
   }
 
   template <bool kWide, bool kGrey>
-  static void Row16(const KernelRows& r, int count, const KernelParams& p) {
+  static void Row16(const KernelRows& r, int start, int count, const KernelParams& p) {
     const int rows = RowCount(r);
-    int i = 0;
+    int i = start;
     for (; i + kN <= count; i += kN) {
       Chroma ch{};
       if (!kGrey) ch = ChromaOffsets(r.u + i / 2, r.v + i / 2);
@@ -190,7 +188,7 @@ struct Kernels {
         }
       }
     }
-    if (i < count) PlainKernels().row[kKernel16][kWide][kGrey](r.Skip(i, kWide ? 4 : 2), count - i, p);
+    if (i < count) Rest<kKernel16, kWide, kGrey>(r, i, count, p);
   }
 
   // Packed YUV: chroma pairs as 16-bit words (sample j in lane j of each
@@ -198,10 +196,10 @@ struct Kernels {
   // every pixel becomes a pair of its own). One row after the other: the
   // stores stream better than with both rows in turn.
   template <bool kWide, bool kGrey>
-  static void RowPacked(const KernelRows& r, int count, const KernelParams& p) {
-    const int steps = count / kN * kN;
+  static void RowPacked(const KernelRows& r, int start, int count, const KernelParams& p) {
+    const int steps = start + (count - start) / kN * kN;
     for (int k = 0; k < RowCount(r); ++k) {
-      for (int i = 0; i < steps; i += kN) {
+      for (int i = start; i < steps; i += kN) {
         V uv = T::Set16(0x8080);
         if (!kGrey) {
           const V u = T::LoadHalfWide(r.u + i / 2), v = T::LoadHalfWide(r.v + i / 2);
@@ -221,26 +219,50 @@ struct Kernels {
         }
       }
     }
-    if (steps < count)
-      PlainKernels().row[kKernelPacked][kWide][kGrey](r.Skip(steps, kWide ? 4 : 2), count - steps, p);
+    if (steps < count) Rest<kKernelPacked, kWide, kGrey>(r, steps, count, p);
   }
 
+  // Pixels start to count of the rows (start even): the kernels pass the
+  // rows on unchanged, so that no copy of them waits on the caller's stores.
+  template <int kKind, bool kWide, bool kGrey>
+  static void Row(const KernelRows& r, int start, int count, const KernelParams& p) {
+    if constexpr (kKind == kKernel32)
+      RowRgb<4, kWide, kGrey>(r, start, count, p);
+    else if constexpr (kKind == kKernel24)
+      RowRgb<3, kWide, kGrey>(r, start, count, p);
+    else if constexpr (kKind == kKernel16)
+      Row16<kWide, kGrey>(r, start, count, p);
+    else
+      RowPacked<kWide, kGrey>(r, start, count, p);
+  }
+
+  template <int kKind, bool kWide, bool kGrey>
+  static void Rest(const KernelRows& r, int start, int count, const KernelParams& p) {
+    using Narrower = typename T::Narrower;
+    if constexpr (std::is_void_v<Narrower>) {
+      constexpr int kOut = (kKind == kKernel32 ? 4 : kKind == kKernel24 ? 3 : 2) * (kWide ? 2 : 1);
+      PlainKernels().row[kKind][kWide][kGrey](r.Skip(start, kOut), count - start, p);
+    } else {
+      Kernels<Narrower>::template Row<kKind, kWide, kGrey>(r, start, count, p);
+    }
+  }
+
+  template <int kKind, bool kWide, bool kGrey>
+  static void Entry(const KernelRows& r, int count, const KernelParams& p) {
+    Row<kKind, kWide, kGrey>(r, 0, count, p);
+  }
+
+  template <int kKind>
+  static void FillKind(VectorKernels& k) {
+    k.row[kKind][0][0] = Entry<kKind, false, false>;
+    k.row[kKind][0][1] = Entry<kKind, false, true>;
+    k.row[kKind][1][0] = Entry<kKind, true, false>;
+    k.row[kKind][1][1] = Entry<kKind, true, true>;
+  }
   static void Fill(VectorKernels& k) {
-    k.row[kKernel32][0][0] = RowRgb<4, false, false>;
-    k.row[kKernel32][0][1] = RowRgb<4, false, true>;
-    k.row[kKernel32][1][0] = RowRgb<4, true, false>;
-    k.row[kKernel32][1][1] = RowRgb<4, true, true>;
-    k.row[kKernel24][0][0] = RowRgb<3, false, false>;
-    k.row[kKernel24][0][1] = RowRgb<3, false, true>;
-    k.row[kKernel24][1][0] = RowRgb<3, true, false>;
-    k.row[kKernel24][1][1] = RowRgb<3, true, true>;
-    k.row[kKernel16][0][0] = Row16<false, false>;
-    k.row[kKernel16][0][1] = Row16<false, true>;
-    k.row[kKernel16][1][0] = Row16<true, false>;
-    k.row[kKernel16][1][1] = Row16<true, true>;
-    k.row[kKernelPacked][0][0] = RowPacked<false, false>;
-    k.row[kKernelPacked][0][1] = RowPacked<false, true>;
-    k.row[kKernelPacked][1][0] = RowPacked<true, false>;
-    k.row[kKernelPacked][1][1] = RowPacked<true, true>;
+    FillKind<kKernel32>(k);
+    FillKind<kKernel24>(k);
+    FillKind<kKernel16>(k);
+    FillKind<kKernelPacked>(k);
   }
 };
