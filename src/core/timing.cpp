@@ -70,6 +70,15 @@ int NotYetDue(Movie* m) {
   return 1;
 }
 
+uint32_t MsUntilDue(const Movie* m) {
+  if (!m || (m->frames_decoded == 0 && !m->paused) || m->read_error) return 0;
+  if (m->paused || (TracksPlay(m) && !m->sound_on)) return kNoDueTime;
+  if (m->rate_numerator == 0 || !m->timing_base_time) return 0;
+  const int32_t elapsed = static_cast<int32_t>(TimerRead() - m->timing_grace_ms - m->timing_base_time);
+  const int32_t due = static_cast<int32_t>(DueTime(m));
+  return elapsed >= due ? 0 : static_cast<uint32_t>(due - elapsed);
+}
+
 CopyDecision CheckLateness(Movie* m, uint32_t copy_flags) {
   if (!TracksPlay(m) || m->rate_numerator == 0 || m->paused) {
     m->blit_skipped = 0;

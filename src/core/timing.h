@@ -10,6 +10,12 @@ namespace dova {
 // 1 while the next frame is not yet due, 0 when it is due now.
 int NotYetDue(Movie* movie);
 
+// Milliseconds until the next frame falls due (0 when it may be due now), for
+// a caller that sleeps while NotYetDue says 1; kNoDueTime while playback
+// waits (paused, or for its sound to start), when no time makes it due.
+inline constexpr uint32_t kNoDueTime = 0xFFFFFFFFu;
+uint32_t MsUntilDue(const Movie* movie);
+
 // Pauses (on non-zero) or resumes; returns the new pause state.
 int PausePlayback(Movie* movie, int on);
 

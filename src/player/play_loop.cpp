@@ -262,6 +262,14 @@ void ShowFrame(Player& p) {
   if (p.user_paused) PausePlayback(m, 1);
 }
 
+// What a poll that found nothing due adds to the idle budget: the time until
+// the next frame falls due, 1 to 10 ms, so that the loop sleeps through the
+// wait in a few sleeps instead of waking every millisecond.
+int32_t WaitAllowance(const Player& p) {
+  const uint32_t wait = p.movie && !p.window_gone ? MsUntilDue(p.movie) : kNoDueTime;
+  return static_cast<int32_t>(std::clamp<uint32_t>(wait, 1, 10));
+}
+
 // Step 7: sleeps from the idle budget, at most 10 ms at a time.
 void Idle(Player& p, int32_t* budget) {
   if (p.user_paused || (!p.has_focus && !p.o.play_unfocused)) *budget += 5;
@@ -355,7 +363,7 @@ int RunPlayer(const PlayerOptions& options, const std::string& names, const Play
     int due_later = p.movie ? NotYetDue(p.movie) : 1;
     if (p.show_now) due_later = 0;
     if ((due_later && p.end_request != 1) || p.window_gone || !p.movie) {
-      budget += 1;
+      budget += WaitAllowance(p);
     } else if ((p.skip_request || p.end_request == 1) && !EndMovie(p)) {
       return Exit(p, 1);
     } else if (p.movie) {

@@ -70,6 +70,30 @@ TEST(Schedule, ThirtyFramesPerSecondWaitsForEachFrame) {
   EXPECT_EQ(NotYetDue(p.m), 0);
 }
 
+// The wait a sleeping caller is told agrees with NotYetDue at every
+// millisecond, and counts down to the due time.
+TEST(Schedule, MsUntilDueCountsDownToTheNextFrame) {
+  Playback p(false);
+  EXPECT_EQ(MsUntilDue(p.m), 0u);  // nothing shown yet
+  p.PlayOne();
+  NotYetDue(p.m);
+  EXPECT_EQ(MsUntilDue(p.m), 33u);
+  int shown = 0;
+  for (int ms = 0; ms < 200; ++ms) {
+    const uint32_t wait = MsUntilDue(p.m);
+    const int later = NotYetDue(p.m);
+    ASSERT_EQ(wait == 0, later == 0) << "at " << ms << " ms";
+    if (!later) {
+      p.PlayOne();
+      ++shown;
+    }
+    p.clock.Advance(1);
+  }
+  EXPECT_EQ(shown, 5);  // at 33, 67, 100, 133 and 167 ms
+  PausePlayback(p.m, 1);
+  EXPECT_EQ(MsUntilDue(p.m), kNoDueTime);
+}
+
 TEST(Schedule, WithoutSoundALateFrameRestartsTheSchedule) {
   Playback p(false);
   p.PlayOne();

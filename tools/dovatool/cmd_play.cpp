@@ -1,5 +1,6 @@
 // dovatool play: the player's schedule into a memory surface (--headless) or
 // a real window (--window).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,7 +79,7 @@ int RunPlay(int argc, char** argv) {
   int status = 0;
   for (;;) {
     if (NotYetDue(m)) {
-      SleepMs(1);
+      SleepMs(std::clamp<uint32_t>(MsUntilDue(m), 1, 10));
       continue;
     }
     FrameOutcome outcome = DecodeAndCheck(m, m->current_frame);
