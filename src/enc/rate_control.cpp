@@ -7,7 +7,7 @@ namespace {
 
 // The share of its window a frame is planned to, so that a frame somewhat
 // larger than its model expects still fits without a second coding.
-constexpr double kPlannedFill = 0.97;
+constexpr double kPlannedFill = 0.99;
 // A first key frame of a picture is guessed at a quarter of a byte per
 // pixel at quality 60, and a predicted frame at a quarter of a key frame:
 // both models follow the measured frames from then on.
