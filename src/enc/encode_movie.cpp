@@ -140,23 +140,46 @@ class MovieJob {
     }
   }
 
+  // Reads every picture and notes which ones will be key frames.
+  bool ScanKeys(std::vector<bool>& keys) {
+    VideoEncoder scan;
+    scan.Open(settings_, width_, height_);
+    for (uint32_t n = 0;; ++n) {
+      std::string error;
+      int got = Read(n, error);
+      if (got < 0) return Error(error);
+      if (got == 0) return true;
+      keys.push_back(scan.ScanKey(picture_));
+    }
+  }
+
   // The pictures are coded first; the sound is cut to the picture's length,
   // which a stream input only tells at its end.
   bool CodePictures() {
-    // Under a bit rate held over windows longer than a second, a first pass at
-    // constant quality measures every frame, so that the frames' qualities can
-    // be planned against the windows (an input that can be read twice only):
-    // steering by the sizes as they come spends a long window like a short one.
-    if (settings_.bitrate && settings_.rate_window > 1 && !settings_.stress && !options_.one_pass &&
-        options_.input != "-") {
-      EncoderSettings first = settings_;
-      first.bitrate = 0;
-      VideoEncoder measure;
-      measure.Open(first, width_, height_);
-      std::vector<uint32_t> sizes;
-      if (!CodeAll(measure, "pass 1: ", [&](bool) { sizes.push_back(static_cast<uint32_t>(video_.size())); }))
+    // Under a bit rate the key frames are found first (in an input that can
+    // be read twice), so that the frames before a scene cut leave room in
+    // their windows for its key frame. Under windows longer than a second,
+    // a first pass at constant quality also measures every frame, so that
+    // the frames' qualities can be planned against the windows: steering by
+    // the sizes as they come spends a long window like a short one.
+    if (settings_.bitrate && !settings_.stress && options_.input != "-") {
+      std::vector<bool> keys;
+      if (settings_.rate_window > 1 && !options_.one_pass) {
+        EncoderSettings first = settings_;
+        first.bitrate = 0;
+        VideoEncoder measure;
+        measure.Open(first, width_, height_);
+        std::vector<uint32_t> sizes;
+        if (!CodeAll(measure, "pass 1: ", [&](bool key) {
+              sizes.push_back(static_cast<uint32_t>(video_.size()));
+              keys.push_back(key);
+            }))
+          return false;
+        encoder_.PlanRate(sizes, first.quality);
+      } else if (!ScanKeys(keys)) {
         return false;
-      encoder_.PlanRate(sizes, first.quality);
+      }
+      encoder_.PlanKeys(std::move(keys));
       bool reopened =
           kind_ == kScene || (kind_ == kPng ? png_.Open(options_.input, settings_.alpha) : y4m_.Open(options_.input));
       if (!reopened) return Error(kind_ == kPng ? png_.error() : y4m_.error());

@@ -40,11 +40,9 @@ constexpr double kSlopeRange[2] = {3, 40};
 
 }  // namespace
 
-void RateControl::Start(uint64_t window_frames, uint64_t window_bytes, uint32_t keyint, uint64_t pixels,
-                        float bottom, float top) {
+void RateControl::Start(uint64_t window_frames, uint64_t window_bytes, uint64_t pixels, float bottom, float top) {
   window_frames_ = std::max<uint64_t>(1, window_frames);
   window_bytes_ = window_bytes;
-  keyint_ = keyint;
   bottom_ = bottom;
   top_ = top;
   points_per_doubling_ = 12;
@@ -91,26 +89,26 @@ void RateControl::FitPredicted() {
   predicted_.offset = my - slope * mq;
 }
 
-void RateControl::Future(uint32_t since_key, double q, std::vector<double>& out) const {
+void RateControl::Future(const std::vector<bool>& keys_ahead, double q, std::vector<double>& out) const {
   const double predicted = predicted_.Bytes(q), key = predicted * std::exp2(key_ratio_);
   out[0] = 0;
   for (uint64_t t = 1; t < window_frames_; ++t) {
-    const bool scheduled = keyint_ != 0 && (since_key + t) % keyint_ == 0;
-    out[t] = out[t - 1] + (scheduled ? key : predicted);
+    out[t] = out[t - 1] + (t < keys_ahead.size() && keys_ahead[t] ? key : predicted);
   }
 }
 
-bool RateControl::Fits(double bytes, uint32_t since_key, double q) const {
-  Future(since_key, q, future_);
+bool RateControl::Fits(double bytes, const std::vector<bool>& keys_ahead, double q) const {
+  Future(keys_ahead, q, future_);
   const uint64_t k = window_frames_;
   for (uint64_t j = 0; j < k; ++j)
     if (double(past_[k - 1 - j]) + bytes + future_[j] > double(window_bytes_)) return false;
   return true;
 }
 
-float RateControl::Solve(const FrameSizeModel& self, uint32_t since_key, float ceiling, double fill) const {
+float RateControl::Solve(const FrameSizeModel& self, const std::vector<bool>& keys_ahead, float ceiling,
+                         double fill) const {
   auto feasible = [&](double q) {
-    Future(since_key, q, future_);
+    Future(keys_ahead, q, future_);
     const double budget = fill * double(window_bytes_), own = self.Bytes(q);
     const uint64_t k = window_frames_;
     for (uint64_t j = 0; j < k; ++j)
@@ -128,14 +126,14 @@ float RateControl::Solve(const FrameSizeModel& self, uint32_t since_key, float c
   return static_cast<float>(lo);
 }
 
-float RateControl::Choose(bool key, uint32_t since_key, float ceiling) {
+float RateControl::Choose(bool key, const std::vector<bool>& keys_ahead, float ceiling) {
   if (planned_) return std::clamp(ceiling, bottom_, top_);
   if (!key && last_predicted_quality_ > -1e8f) ceiling = std::min(ceiling, last_predicted_quality_ + kMostRise);
-  return Solve(Model(key), since_key, std::min(ceiling, top_), kPlannedFill);
+  return Solve(Model(key), keys_ahead, std::min(ceiling, top_), kPlannedFill);
 }
 
-bool RateControl::Check(bool key, uint32_t since_key, float ceiling, float quality, size_t bytes, int attempt,
-                        float& retry) {
+bool RateControl::Check(bool key, const std::vector<bool>& keys_ahead, float ceiling, float quality, size_t bytes,
+                        int attempt, float& retry) {
   const double size = std::max<double>(1, double(bytes));
   if (attempt + 1 >= kMostCodings) return true;
   // The frame's own model: through this coding, with the slope between its
@@ -154,16 +152,16 @@ bool RateControl::Check(bool key, uint32_t since_key, float ceiling, float quali
   // Before any predicted frame, the first key frame is all there is to go by.
   if (key && !predicted_fitted_) predicted_.Through(quality, size / std::exp2(key_ratio_));
   if (key && attempt == 0 && size < kSmallKeyShare * expected) {
-    retry = Solve(self, since_key, std::min(ceiling, top_), kPlannedFill);
+    retry = Solve(self, keys_ahead, std::min(ceiling, top_), kPlannedFill);
     return retry < quality + kLeastGain;
   }
   if (quality <= bottom_) return true;
   // First the frames after it should keep nearly its quality; a frame coded
   // again already has to leave them only what the coarsest coding needs.
   const double after = attempt == 0 ? std::max<double>(bottom_, quality - kMostQualityGap) : bottom_;
-  if (planned_ ? double(past_[window_frames_ - 1]) + size <= double(window_bytes_) : Fits(size, since_key, after))
+  if (planned_ ? double(past_[window_frames_ - 1]) + size <= double(window_bytes_) : Fits(size, keys_ahead, after))
     return true;
-  retry = Solve(self, since_key, quality - 1, kPlannedFill);
+  retry = Solve(self, keys_ahead, quality - 1, kPlannedFill);
   return false;
 }
 

@@ -33,11 +33,9 @@ struct RateWindowStats {
 
 class RateControl {
  public:
-  // window_frames >= 1 frames hold at most window_bytes; key frames come at
-  // least every keyint frames (0: only the first). Qualities lie in
+  // window_frames >= 1 frames hold at most window_bytes. Qualities lie in
   // [bottom, top]; pixels (of a frame) give the first guess of a key frame's size.
-  void Start(uint64_t window_frames, uint64_t window_bytes, uint32_t keyint, uint64_t pixels, float bottom,
-             float top);
+  void Start(uint64_t window_frames, uint64_t window_bytes, uint64_t pixels, float bottom, float top);
 
   // With a plan from a first pass, the ceilings given are the plan's
   // qualities, which already fit the windows under the plan's model: the
@@ -45,14 +43,15 @@ class RateControl {
   // window with the frames before it.
   void FollowPlan() { planned_ = true; }
 
-  // The quality to code the next frame at, at most ceiling. since_key: the
-  // frames since the last key frame, this one included (0 for a key frame).
-  float Choose(bool key, uint32_t since_key, float ceiling);
+  // The quality to code the next frame at, at most ceiling. keys_ahead[t]
+  // (t from 1 to window_frames - 1) tells whether the t-th frame after this
+  // one will be a key frame.
+  float Choose(bool key, const std::vector<bool>& keys_ahead, float ceiling);
   // After the frame came out at `bytes` when coded at `quality` (attempt 0
   // for its first coding): true when it is kept; otherwise retry is the
   // quality to code it at again (higher only for a key frame far smaller
   // than expected, at most ceiling).
-  bool Check(bool key, uint32_t since_key, float ceiling, float quality, size_t bytes, int attempt, float& retry);
+  bool Check(bool key, const std::vector<bool>& keys_ahead, float ceiling, float quality, size_t bytes, int attempt, float& retry);
   // Takes the kept frame into the window and the models. expected: the size
   // a plan expected of it (0 when not planned).
   void Commit(bool key, float quality, size_t bytes, double expected);
@@ -66,14 +65,14 @@ class RateControl {
 
  private:
   // Bytes the model expects of the frames 1 .. j after the next one, all
-  // at quality q, with key frames where the schedule places them.
-  void Future(uint32_t since_key, double q, std::vector<double>& out) const;
+  // at quality q, with key frames where they will be.
+  void Future(const std::vector<bool>& keys_ahead, double q, std::vector<double>& out) const;
   // The highest quality in [bottom, ceiling] at which every window holding
   // the next frame (which costs self(q)) is expected within fill x budget.
-  float Solve(const FrameSizeModel& self, uint32_t since_key, float ceiling, double fill) const;
+  float Solve(const FrameSizeModel& self, const std::vector<bool>& keys_ahead, float ceiling, double fill) const;
   // Whether `bytes` for the next frame leaves every window room for the
   // frames after it at quality q.
-  bool Fits(double bytes, uint32_t since_key, double q) const;
+  bool Fits(double bytes, const std::vector<bool>& keys_ahead, double q) const;
   void LoadPast();
 
   // A key frame's model: the predicted frames' one, scaled by their ratio.
@@ -82,7 +81,6 @@ class RateControl {
   void FitPredicted();
 
   uint64_t window_frames_ = 1, window_bytes_ = 0;
-  uint32_t keyint_ = 0;
   float bottom_ = 0, top_ = 100;
   struct Sample {
     double quality, log_bytes;

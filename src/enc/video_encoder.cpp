@@ -97,7 +97,8 @@ bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_
   plane_encoder_.UseChoosers(stress_.get(), stress_.get());
   since_key_ = 0;
   stats_ = EncodeStats{};
-  rate_.Start(WindowFrames(), WindowBytes(), settings.keyint, uint64_t{width} * height,
+  planned_keys_.clear();
+  rate_.Start(WindowFrames(), WindowBytes(), uint64_t{width} * height,
               static_cast<float>(kBitrateQualityBottom), static_cast<float>(kBitrateQualityTop));
   stats_.window_bytes = settings.bitrate ? WindowBytes() : 0;
   plan_ = RatePlan{};
@@ -125,7 +126,7 @@ void VideoEncoder::PadSource(const Picture& p) {
 
 // A picture unlike the one before: mean absolute luma difference (on a
 // sparse grid) above what motion usually explains.
-bool VideoEncoder::SceneCut(const Picture&) const {
+bool VideoEncoder::SceneCut() const {
   if (previous_y_.empty()) return false;
   uint64_t sum = 0, n = 0;
   for (uint32_t y = 0; y < luma_height_; y += 4)
@@ -135,6 +136,38 @@ bool VideoEncoder::SceneCut(const Picture&) const {
       ++n;
     }
   return sum > 24 * n;
+}
+
+// Whether the padded source picture is a key frame.
+bool VideoEncoder::DecideKey() const {
+  return stats_.frames == 0 || (settings_.keyint != 0 && since_key_ + 1 >= settings_.keyint) ||
+         (settings_.scene_cuts && SceneCut());
+}
+
+bool VideoEncoder::ScanKey(const Picture& picture) {
+  PadSource(picture);
+  const bool key = DecideKey();
+  previous_y_ = source_y_;
+  since_key_ = key ? 0 : since_key_ + 1;
+  ++stats_.frames;
+  return key;
+}
+
+void VideoEncoder::PlanKeys(std::vector<bool> keys) { planned_keys_ = std::move(keys); }
+
+// Key frames after the current one where the scan found them; beyond the
+// scan (or without one) where the interval places them.
+void VideoEncoder::LookAhead(bool key) {
+  const uint64_t k = WindowFrames();
+  keys_ahead_.assign(k, false);
+  uint32_t since = key ? 0 : since_key_ + 1;
+  for (uint64_t t = 1; t < k; ++t) {
+    const uint64_t n = stats_.frames + t;
+    const bool ahead =
+        n < planned_keys_.size() ? planned_keys_[n] : settings_.keyint != 0 && since + 1 >= settings_.keyint;
+    keys_ahead_[t] = ahead;
+    since = ahead ? 0 : since + 1;
+  }
 }
 
 void VideoEncoder::EncodePlane(const Plane& p, bool key, float quality, uint8_t* target, const uint8_t* reference,
@@ -234,8 +267,7 @@ void VideoEncoder::FollowPlan() {
 
 void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& video, bool& key) {
   PadSource(picture);
-  key = stats_.frames == 0 || (settings_.keyint != 0 && since_key_ + 1 >= settings_.keyint) ||
-        (settings_.scene_cuts && SceneCut(picture));
+  key = stats_.frames < planned_keys_.size() ? planned_keys_[stats_.frames] : DecideKey();
   // The frames since the last key frame, this one included.
   const uint32_t since_key = key ? 0 : since_key_ + 1;
   float quality = settings_.quality, ceiling = quality;
@@ -244,7 +276,8 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
   // state it changed put back first.
   if (settings_.bitrate) {
     ceiling = Ceiling();
-    quality = rate_.Choose(key, since_key, ceiling);
+    LookAhead(key);
+    quality = rate_.Choose(key, keys_ahead_, ceiling);
     std::copy(costs_, costs_ + 3, saved_costs_);
     for (int i = 0; i < 4; ++i) saved_vectors_[i] = vectors_[i];
   }
@@ -253,7 +286,7 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
     EncodeAll(key, quality, video);
     ++stats_.codings;
     float retry = quality;
-    if (!settings_.bitrate || rate_.Check(key, since_key, ceiling, quality, video.size(), attempt, retry)) break;
+    if (!settings_.bitrate || rate_.Check(key, keys_ahead_, ceiling, quality, video.size(), attempt, retry)) break;
     quality = retry;
     std::copy(saved_costs_, saved_costs_ + 3, costs_);
     for (int i = 0; i < 4; ++i) vectors_[i] = saved_vectors_[i];

@@ -59,6 +59,14 @@ class VideoEncoder {
   // sizes as they come.
   void PlanRate(const std::vector<uint32_t>& first_pass_sizes, float first_quality);
 
+  // Without coding: whether the next picture would be a key frame (the
+  // first, a scene cut, or the key frame interval). Scanning a movie with an
+  // encoder of its own gives the key frames that PlanKeys takes.
+  bool ScanKey(const Picture& picture);
+  // The key frames of the movie, from a scan (true for each key frame), so
+  // that a bit rate can make room for a key frame before it comes.
+  void PlanKeys(std::vector<bool> keys);
+
   // Encodes the next picture (the size given to Open; alpha plane when
   // coding alpha) into video (replaced). key tells whether it is a key frame.
   void EncodeFrame(const Picture& picture, std::vector<uint8_t>& video, bool& key);
@@ -84,7 +92,10 @@ class VideoEncoder {
     const int8_t* hints;
   };
   void PadSource(const Picture& picture);
-  bool SceneCut(const Picture& picture) const;
+  bool SceneCut() const;
+  bool DecideKey() const;
+  // Fills keys_ahead_ for the frame being coded (key tells whether it is one).
+  void LookAhead(bool key);
   void EncodeAll(bool key, float quality, std::vector<uint8_t>& video);
   void EncodePlane(const Plane& p, bool key, float quality, uint8_t* target, const uint8_t* reference,
                    std::vector<uint8_t>& video);
@@ -109,6 +120,8 @@ class VideoEncoder {
   RatePlan plan_;
   float plan_correction_ = 0;  // quality points added to the plan
   uint32_t since_key_ = 0;
+  std::vector<bool> planned_keys_;  // from a scan, when there is one
+  std::vector<bool> keys_ahead_;    // the frames after the current one that are key frames
   EncodeStats stats_;
   PlaneStats frame_planes_;
   SymbolCosts saved_costs_[3];          // state to put back before a frame is coded again

@@ -145,5 +145,53 @@ TEST(RateControl, GrainyLowRatesKeepEveryWindowAndSayHowTheyCameOut) {
   }
 }
 
+// A scene cut found by a scan before coding: the frames before it leave
+// room in their windows for its key frame, which then comes out well above
+// what a cut met unawares gets, and every window still holds.
+TEST(RateControl, AScannedCutGetsRoomForItsKeyFrame) {
+  constexpr uint32_t kFps = 10, kFrames = 40, kWidth = 160, kHeight = 120, kBitrate = 60000;
+  SceneGenerator before, after;
+  ASSERT_TRUE(before.Init("pan", kWidth, kHeight, kFrames));
+  ASSERT_TRUE(after.Init("mix", kWidth, kHeight, kFrames));
+  std::vector<Picture> pictures(kFrames);
+  std::mt19937 rng(9);
+  std::normal_distribution<double> grain(0, 2);
+  for (uint32_t n = 0; n < kFrames; ++n) {
+    (n < kFrames / 2 ? before : after).Render(n, false, pictures[n]);
+    for (uint8_t& v : pictures[n].y) v = static_cast<uint8_t>(std::clamp(std::lround(v + grain(rng)), 0l, 255l));
+  }
+  EncoderSettings s;
+  s.bitrate = kBitrate;
+  s.rate_numerator = kFps;
+  uint32_t cut_key[2] = {};
+  for (int scanned = 0; scanned < 2; ++scanned) {
+    VideoEncoder encoder;
+    ASSERT_TRUE(encoder.Open(s, kWidth, kHeight));
+    if (scanned) {
+      VideoEncoder scan;
+      ASSERT_TRUE(scan.Open(s, kWidth, kHeight));
+      std::vector<bool> keys;
+      for (const Picture& picture : pictures) keys.push_back(scan.ScanKey(picture));
+      ASSERT_EQ(std::count(keys.begin(), keys.end(), true), 2);
+      encoder.PlanKeys(keys);
+    }
+    std::vector<uint32_t> sizes;
+    std::vector<uint8_t> video;
+    for (uint32_t n = 0; n < kFrames; ++n) {
+      bool key;
+      encoder.EncodeFrame(pictures[n], video, key);
+      sizes.push_back(static_cast<uint32_t>(video.size()));
+      if (key && n > 0) cut_key[scanned] = sizes.back();
+    }
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      uint64_t window = 0;
+      for (size_t i = n + 1 >= kFps ? n + 1 - kFps : 0; i <= n; ++i) window += sizes[i];
+      EXPECT_LE(window, kBitrate / 8) << (scanned ? "scanned" : "unaware") << ": window ending at " << n;
+    }
+    EXPECT_EQ(encoder.stats().key_frames, 2u);
+  }
+  EXPECT_GT(cut_key[1], 3 * cut_key[0] / 2) << "cut key frame unaware " << cut_key[0] << ", scanned " << cut_key[1];
+}
+
 }  // namespace
 }  // namespace dova
