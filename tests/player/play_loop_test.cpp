@@ -54,6 +54,8 @@ struct Shown {
 class PlayLoop : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_buffer = nullptr;
+    g_window = nullptr;
     SelectWindowSystem(WindowSystem::kHeadless);
     InstallClock(&clock_);
     TimerRead();
@@ -709,6 +711,25 @@ TEST_F(PlayLoop, FullScreenStaysForTheNextMovieAndTheEndCard) {
   // 64 x 32 fills the width; the 224 x 252 card fills the height.
   EXPECT_EQ(movie_b, (Seen{0, 0, 1024, 768, 1024, 512, 0, 128}));
   EXPECT_EQ(card, (Seen{0, 0, 1024, 768, 682, 768, 171, 0}));
+}
+
+TEST_F(PlayLoop, FullScreenWithAStyleThatCannotScaleCentresThePictureAtItsSize) {
+  output_ = DisplayOutput();
+  output_.open = OpenDisplayAndKeep;
+  std::string m = MakeFile(6);
+  Seen full{};
+  int32_t style = 0;
+  on_frame_ = [&](const Shown& s) {
+    if (s.end_card) return;
+    if (s.frame == 2) Post(UiMessageKind::kCharacter, 'f');
+    if (s.frame != 3) return;
+    full = SeenNow();
+    style = ShownBuffer().style;
+    Post(UiMessageKind::kCharacter, 27), Post(UiMessageKind::kCharacter, 27);
+  };
+  ASSERT_EQ(Play(m + " /B1"), 0);  // the primary surface only
+  EXPECT_EQ(full, (Seen{0, 0, 1024, 768, 64, 48, 480, 360}));
+  EXPECT_EQ(style, kStylePrimary);
 }
 
 TEST_F(PlayLoop, APausedPictureIsDrawnAgainIntoTheScaledBuffer) {
