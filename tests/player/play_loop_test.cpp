@@ -605,6 +605,21 @@ TEST_F(PlayLoop, SnapshotOfTheShownFrameEqualsDovatoolsPngOfIt) {
   }
   EXPECT_NE(FileBytes(dir + "/000004.png"), FileBytes(dir + "/000005.png"));
   EXPECT_FALSE(std::filesystem::exists(stem + "-000001.png")) << "the end card is no frame of the movie";
+
+  // A file that cannot be written is reported, and the movie plays on.
+  std::filesystem::remove(stem + "-000003.png");
+  std::filesystem::create_directory(stem + "-000003.png");
+  shown_.clear();
+  on_frame_ = [](const Shown& s) {
+    if (!s.end_card && s.frame == 3) Post(UiMessageKind::kCharacter, 's');
+  };
+  script_ = nullptr;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Play(movie), 0);
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Cannot save " + stem + "-000003.png"), std::string::npos) << err;
+  EXPECT_EQ(FramesOf(8).size(), 8u);
+  std::filesystem::remove(stem + "-000003.png");
   std::filesystem::remove_all(dir);
   for (const char* frame : {"000003", "000005"}) std::filesystem::remove(stem + "-" + frame + ".png");
 }
