@@ -211,10 +211,13 @@ TEST(PlayWithSound, AfterASeekTheTrackPlaysFromTheNewPlaceBehindSilence) {
   ASSERT_EQ(InstallSoundDriver(kSelector, nullptr), 1);
   test::SoundMovie sound = test::MakeSoundMovie({{22050, 2, true, 0, 440}}, 90, kFps);
   const std::vector<uint8_t> pcm = test::BytesOf(sound.pcm[0]);
+  // Frame 31 marked a key frame too.
+  sound.bytes[FrameIndexOffset(1) + 4 * 30] |= kKeyFrameBit;
   test::TempFile file(sound.bytes);
-  // Back from frame 60 to 20 (decoding from the first frame), and forward
-  // from 20 to 50 (on from the picture shown).
-  for (auto [from, to] : {std::pair<uint32_t, uint32_t>{60, 20}, {20, 50}}) {
+  // Back from frame 60 to 20 (decoding from the first frame), forward from
+  // 20 to 25 (on from the picture shown), and back onto key frame 31 (the
+  // frame before it gives the decoder the block to blend with).
+  for (auto [from, to] : {std::pair<uint32_t, uint32_t>{60, 20}, {20, 25}, {60, 31}}) {
     SCOPED_TRACE("from frame " + std::to_string(from) + " to " + std::to_string(to));
     Movie* m = OpenMovie(file.path().c_str(), 0);
     ASSERT_NE(m, nullptr);
