@@ -31,6 +31,7 @@ void RateModel::From(const SymbolCosts& c, bool old_revision) {
 
 namespace {
 constexpr float kContinuedTypeBits = 0.4f;
+constexpr float kInterAcRounding = 0.3f;
 constexpr float kBrokenRunBits = 1.0f;
 }  // namespace
 
@@ -272,7 +273,10 @@ void TryInter(const CandidateContext& ctx, const uint8_t src[64], const uint8_t 
   ctx.forward->forward_dct(diff, dct);
   int16_t raster[64];
   const float* inverse_step = InverseSteps(true, q);
-  Quantise(*ctx.forward, dct, inverse_step, 0.5f, 0.45f, -1023, 1023, raster);
+  // What the prediction leaves is largely noise (film grain, sensor noise):
+  // its small coefficients cost bits and bring little, so they round
+  // towards zero more than an intra block's.
+  Quantise(*ctx.forward, dct, inverse_step, 0.5f, kInterAcRounding, -1023, 1023, raster);
   out.type = kTypeInter;
   out.q = static_cast<uint8_t>(q);
   out.mx = static_cast<int8_t>(mx);

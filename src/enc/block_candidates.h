@@ -38,7 +38,7 @@ struct CandidateContext {
   int16_t last_intra_dc;
   int16_t last_inter_dc;
   int previous_type = -1;  // type of the block to the left in the same row, or -1
-  int most_trims = 8;      // tries per block at shrinking coefficients
+  int most_trims = 16;     // tries per block at shrinking coefficients
   // Bits of the block's type entries: the plain type (cheap when it continues
   // previous_type), or for scaled areas the two type entries plus the sub-type.
   float TypeBits(const BlockChoice& c) const;

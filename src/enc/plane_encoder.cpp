@@ -123,7 +123,7 @@ void PlaneEncoder::Encode(const PlaneJob& job, SymbolCosts& costs, BitWriter& ou
   ctx_.forward = &ForwardKernelsFor(CpuFlags());
   ctx_.candidate = &CandidateKernelsFor(CpuFlags());
   ctx_.lambda = job.lambda;
-  ctx_.most_trims = job.fast ? 2 : 8;
+  ctx_.most_trims = job.fast ? 2 : 16;
   ctx_.old_revision = job.old_revision;
   ctx_.last_intra_dc = 0;
   ctx_.last_inter_dc = 0;
