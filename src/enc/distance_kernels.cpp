@@ -16,10 +16,6 @@ uint32_t RowsSad(const uint8_t* a, const uint8_t* b, uint32_t stride, int rows) 
 }
 
 uint32_t BlockSadPlain(const uint8_t a[64], const uint8_t* b, uint32_t stride) { return RowsSad(a, b, stride, 8); }
-uint32_t SadWithinPlain(const uint8_t a[64], const uint8_t* b, uint32_t stride, uint32_t base, uint32_t limit) {
-  const uint32_t upper = base + RowsSad(a, b, stride, 4);
-  return upper >= limit ? upper : upper + RowsSad(a + 32, b + 4 * size_t{stride}, stride, 4);
-}
 
 uint32_t RowSsePlain(const uint8_t* a, const uint8_t* b, uint32_t n) {
   uint32_t sse = 0;
@@ -52,7 +48,6 @@ uint32_t CountFarPlain(const uint8_t a[64], const uint8_t b[64], uint32_t thresh
 
 void FillPlainDistanceKernels(DistanceKernels& k) {
   k.block_sad = BlockSadPlain;
-  k.sad_within = SadWithinPlain;
   k.block_sse = BlockSsePlain;
   k.scaled_sse = ScaledSsePlain;
   k.row_sse = RowSsePlain;

@@ -12,9 +12,6 @@ namespace dova {
 struct DistanceKernels {
   // SAD of an 8x8 block (a: stride 8) against 8 rows of b.
   uint32_t (*block_sad)(const uint8_t a[64], const uint8_t* b, uint32_t stride);
-  // base + the SAD of an 8x8 block as above, measured on the upper four rows
-  // first: when that already reaches limit, the sum so far (at least limit).
-  uint32_t (*sad_within)(const uint8_t a[64], const uint8_t* b, uint32_t stride, uint32_t base, uint32_t limit);
   // Squared error of two 8x8 blocks (stride 8).
   uint32_t (*block_sse)(const uint8_t a[64], const uint8_t b[64]);
   // Squared error of a 16x16 block (stride 16) against an 8x8 block (stride

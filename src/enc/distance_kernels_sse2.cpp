@@ -30,16 +30,6 @@ uint32_t BlockSadSse2(const uint8_t a[64], const uint8_t* b, uint32_t stride) {
   return SadTotal(sum);
 }
 
-uint32_t SadWithinSse2(const uint8_t a[64], const uint8_t* b, uint32_t stride, uint32_t base, uint32_t limit) {
-  __m128i sum = _mm_sad_epu8(Load(a), LoadPair(b, stride));
-  sum = _mm_add_epi64(sum, _mm_sad_epu8(Load(a + 16), LoadPair(b + 2 * stride, stride)));
-  const uint32_t upper = base + SadTotal(sum);
-  if (upper >= limit) return upper;
-  sum = _mm_sad_epu8(Load(a + 32), LoadPair(b + 4 * stride, stride));
-  sum = _mm_add_epi64(sum, _mm_sad_epu8(Load(a + 48), LoadPair(b + 6 * stride, stride)));
-  return upper + SadTotal(sum);
-}
-
 // Squared differences of 16 byte pairs, summed into four 32-bit lanes.
 __m128i SquaredDiff16(__m128i x, __m128i y) {
   const __m128i zero = _mm_setzero_si128();
@@ -101,7 +91,6 @@ uint32_t CountFarSse2(const uint8_t a[64], const uint8_t b[64], uint32_t thresho
 
 void FillSse2DistanceKernels(DistanceKernels& k) {
   k.block_sad = BlockSadSse2;
-  k.sad_within = SadWithinSse2;
   k.block_sse = BlockSseSse2;
   k.scaled_sse = ScaledSseSse2;
   k.row_sse = RowSseSse2;

@@ -121,28 +121,24 @@ void MotionSearch::Search(int x, int y, const uint8_t src[64], int& best_x, int&
   const int lo_y = std::max(-15, -y), hi_y = std::min(15, static_cast<int>(job_->height) - 8 - y);
   const int lo_x = std::max(-15, -x), hi_x = std::min(15, static_cast<int>(job_->width) - 8 - x);
   // A vector that passes the bound is measured on its upper half first.
-  auto test_far = [&](int mx, int my) {
-    uint32_t& seen = searched_[my + 15][mx + 15];
-    if (seen == search_stamp_) return;
-    seen = search_stamp_;
-    const uint8_t* ref = job_->reference + size_t(y + my) * job_->stride + (x + mx);
-    const uint32_t cost = distance_->sad_within(src, ref, job_->stride, vector_penalty_[my + 15][mx + 15], best);
-    if (cost < best) {
-      best = cost;
-      best_x = mx;
-      best_y = my;
-    }
-  };
   FarSearch far;
   far.totals = quad_sums_.data() + size_t(y + lo_y) * job_->width + x + lo_x;
   far.stride = job_->width;
   far.penalties = &vector_penalty16_[lo_y + 15][lo_x + 15];
   for (int q = 0; q < 4; ++q) far.quads[q] = quads[q];
   far.lo_x = lo_x, far.hi_x = hi_x, far.lo_y = lo_y, far.hi_y = hi_y;
-  far.test = [](void* context, int mx, int my) { (*static_cast<decltype(test_far)*>(context))(mx, my); };
-  far.context = &test_far;
-  far.best = &best;
+  far.source = src;
+  far.reference = job_->reference + size_t(y + lo_y) * job_->stride + (x + lo_x);
+  far.reference_stride = job_->stride;
+  far.prices = &vector_penalty_[lo_y + 15][lo_x + 15];
+  far.seen = &searched_[lo_y + 15][lo_x + 15];
+  far.stamp = search_stamp_;
+  far.best = best;
+  far.best_x = best_x;
+  far.best_y = best_y;
   kernels_->search_far(far);
+  best_x = far.best_x;
+  best_y = far.best_y;
 }
 
 }  // namespace dova

@@ -51,13 +51,6 @@ TEST(DistanceKernels, Sse2EqualsPlain) {
     FillSamples(rng, kind_b, full.data(), 256);
     ASSERT_EQ(sse2.block_sad(a.data(), plane.data(), stride), plain.block_sad(a.data(), plane.data(), stride))
         << "block_sad round " << round << " stride " << stride;
-    const uint32_t sad = plain.block_sad(a.data(), plane.data(), stride);
-    for (uint32_t limit : {0u, sad / 4, sad / 2, sad, sad + 1, 0xFFFFFFFFu}) {
-      const uint32_t base = limit & 1 ? 0 : 300;
-      ASSERT_EQ(sse2.sad_within(a.data(), plane.data(), stride, base, limit),
-                plain.sad_within(a.data(), plane.data(), stride, base, limit))
-          << "sad_within round " << round << " stride " << stride << " base " << base << " limit " << limit;
-    }
     ASSERT_EQ(sse2.block_sse(a.data(), b.data()), plain.block_sse(a.data(), b.data())) << "block_sse round " << round;
     ASSERT_EQ(sse2.scaled_sse(full.data(), a.data()), plain.scaled_sse(full.data(), a.data()))
         << "scaled_sse round " << round;
@@ -90,10 +83,6 @@ TEST(DistanceKernels, PlainFigures) {
   for (int i = 0; i < 64; ++i) a[i] = static_cast<uint8_t>(i), b[i] = static_cast<uint8_t>(i % 8 == 0 ? i + 3 : i);
   // Eight samples differ by 3: SAD 24, SSE 72; four of them in the upper half.
   EXPECT_EQ(k.block_sad(a, b, 8), 24u);
-  // The upper half alone (12) when that reaches the limit, else the whole.
-  EXPECT_EQ(k.sad_within(a, b, 8, 100, 112), 112u);
-  EXPECT_EQ(k.sad_within(a, b, 8, 100, 113), 124u);
-  EXPECT_EQ(k.sad_within(a, b, 8, 0, 0), 12u);
   EXPECT_EQ(k.block_sse(a, b), 72u);
   EXPECT_EQ(k.count_far(a, b, 2), 8u);
   EXPECT_EQ(k.count_far(a, b, 3), 0u);
