@@ -9,10 +9,12 @@ namespace {
 // larger than its model expects still fits without a second coding.
 constexpr double kPlannedFill = 0.99;
 // A first key frame of a picture is guessed at a quarter of a byte per
-// pixel at quality 60, and a predicted frame at a quarter of a key frame:
-// both models follow the measured frames from then on.
+// pixel at quality 60, and a predicted frame at a fifth of a key frame:
+// both models follow the measured frames from then on. (A first key frame
+// planned for dearer predicted frames comes out too coarse on clean
+// pictures, whose predicted frames mostly copy it.)
 constexpr double kFirstKeyBytesPerPixel = 0.25;
-constexpr double kFirstPredictedShare = 0.25;
+constexpr double kFirstPredictedShare = 0.2;
 // The predicted frames' model is fitted to the last frames, the newer
 // weighing more; with their qualities close together the fit keeps nearly
 // the slope it had (its weight in squared quality points).
@@ -31,7 +33,7 @@ constexpr float kMostRise = 5;
 // A key frame below this share of its expected size is coded again finer,
 // when that gains more than kLeastGain points: every frame after it
 // predicts from it.
-constexpr double kSmallKeyShare = 0.5;
+constexpr double kSmallKeyShare = 0.7;
 constexpr double kLeastGain = 5;
 // Codings of one frame at most; the last one is kept whatever it costs.
 constexpr int kMostCodings = 4;
