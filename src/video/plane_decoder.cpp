@@ -255,7 +255,7 @@ PlaneResult PlaneDecoder::Run(const uint8_t* data, size_t size, const PlaneStora
         DecodeScaled(x, y);
       else
         DecodeBlock(type, x, y);
-      if (r_.overrun && ps_.status == kVideoOk) ps_.status = kVideoDataOverrun;
+      if (Overrun(r_) && ps_.status == kVideoOk) ps_.status = kVideoDataOverrun;
       x += type == kTypeScaled ? 16 : 8;
     }
   }

@@ -18,23 +18,11 @@ struct SymbolCoder {
 // list naming a value twice is cut to sixteen entries.
 SymbolCoder ReadSymbolCoder(BitReader& r);
 
-// Reads one code of the coder's table and returns its mapped symbol. Bits are
-// looked at ahead, but a word is loaded only when the code found needs it.
+// Reads one code of the coder's table and returns its mapped symbol: the
+// next bits index the table's lookup array, which gives the code's length.
 inline uint32_t DecodeSymbol(BitReader& r, const SymbolCoder& coder) {
-  uint32_t longest = kMaxCodeLength[coder.table];
-  const uint8_t* lookup = CodeLookup(coder.table);
-  uint32_t ahead = r.bit_buffer;
-  if (r.bits_available < longest) ahead |= PeekWordAt(r, r.word_pos) << r.bits_available;
-  uint32_t entry = lookup[ahead & ((uint32_t{1} << longest) - 1)];
-  uint32_t length = entry >> 4;
-  if (length <= r.bits_available) {
-    r.bit_buffer >>= length;
-    r.bits_available -= length;
-  } else {
-    uint32_t word = LoadWord(r);
-    r.bit_buffer = word >> (length - r.bits_available);
-    r.bits_available = r.bits_available + 32 - length;
-  }
+  const uint32_t entry = CodeLookup(coder.table)[PeekBits(r, kMaxCodeLength[coder.table])];
+  SkipBits(r, entry >> 4);
   return coder.symbol_map[entry & 15];
 }
 

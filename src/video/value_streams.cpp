@@ -161,7 +161,7 @@ void StartPlaneStreams(PlaneStreams& ps, BitReader& r, uint8_t* storage, uint32_
   ps.motion_x = ReadSymbolCoder(r);
   ps.motion_y = ReadSymbolCoder(r);
   ps.run_lengths = ReadSymbolCoder(r);
-  if (r.overrun) ps.status = kVideoDataOverrun;
+  if (Overrun(r)) ps.status = kVideoDataOverrun;
 }
 
 void RefillStreams(PlaneStreams& ps, BitReader& r) {
@@ -192,7 +192,7 @@ void RefillStreams(PlaneStreams& ps, BitReader& r) {
       case kRunLengths: ReadRunBatch(r, ps.run_lengths, ps.bytes[id], n); break;
     }
     if (!ok) ps.status = kVideoBadBatch;
-    else if (r.overrun) ps.status = kVideoDataOverrun;
+    else if (Overrun(r)) ps.status = kVideoDataOverrun;
     else s.end_pos = n;
   }
 }

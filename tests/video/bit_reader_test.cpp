@@ -1,6 +1,7 @@
 // The bit reader, the code tables and the symbol coder headers.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,11 @@ TEST(BitReader, ReadsWordsLeastSignificantBitFirst) {
   EXPECT_EQ(ReadBits(r, 5), 0x1Bu);  // 1011 from 0xB and bit 0 of 0x01
   EXPECT_EQ(ReadBits(r, 16), 0u);
   EXPECT_EQ(ReadBits(r, 6), 0u);  // bits 25 to 30; bit 31 stays
-  EXPECT_EQ(r.bits_available, 1u);
+  EXPECT_EQ(BitPosition(r), 31u);
   // A 4-bit field with one bit left: low bit from the old word, the rest from the new one.
   EXPECT_EQ(ReadBits(r, 4), 0xFu);
   EXPECT_EQ(NextWordPosition(r), 8u);
-  EXPECT_FALSE(r.overrun);
+  EXPECT_FALSE(Overrun(r));
 }
 
 TEST(BitReader, WordUsedUpMovesNextWordPosition) {
@@ -49,7 +50,7 @@ TEST(BitReader, WordUsedUpMovesNextWordPosition) {
   ResetBitReader(r, data, sizeof data);
   ReadBits(r, 16);
   ReadBits(r, 16);
-  EXPECT_EQ(r.bits_available, 0u);
+  EXPECT_EQ(BitPosition(r), 32u);
   EXPECT_EQ(NextWordPosition(r), 4u);
   ReadBit(r);
   EXPECT_EQ(NextWordPosition(r), 8u);
@@ -61,11 +62,46 @@ TEST(BitReader, ReadingPastTheEndGivesZerosAndSetsOverrun) {
   ResetBitReader(r, data, sizeof data);
   EXPECT_EQ(ReadBits(r, 16), 0xFFFFu);
   EXPECT_EQ(ReadBits(r, 16), 0xFFFFu);
-  EXPECT_FALSE(r.overrun);
+  EXPECT_FALSE(Overrun(r));
   EXPECT_EQ(ReadBits(r, 16), 0xFFFFu);  // the partial word: its two real bytes
-  EXPECT_TRUE(r.overrun);
+  EXPECT_TRUE(Overrun(r));
   EXPECT_EQ(ReadBits(r, 16), 0u);
   EXPECT_EQ(ReadBits(r, 16), 0u);
+}
+
+// Against a model that loads one 32-bit word whenever the bits held run
+// short: random field widths and plane sizes, past the end of the data too.
+TEST(BitReader, MatchesWordByWordReadingAtEveryPlaneSize) {
+  std::mt19937 rng(19);
+  for (size_t size = 0; size <= 21; ++size) {
+    std::vector<uint8_t> data(size);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+    size_t word_pos = 0;
+    uint64_t held = 0;
+    uint32_t held_bits = 0;
+    bool overrun = false;
+    BitReader r;
+    ResetBitReader(r, data.data(), size);
+    for (int field = 0; field < 80; ++field) {
+      const uint32_t n = rng() % 3 == 0 ? 1 : rng() % 17;
+      if (held_bits < n) {
+        uint64_t word = 0;
+        for (size_t k = 0; k < 4; ++k)
+          if (word_pos + k < size) word |= uint64_t{data[word_pos + k]} << (8 * k);
+        overrun = overrun || word_pos + 4 > size;
+        held |= word << held_bits;
+        held_bits += 32;
+        word_pos += 4;
+      }
+      const uint32_t want = static_cast<uint32_t>(held & ((uint64_t{1} << n) - 1));
+      held >>= n;
+      held_bits -= n;
+      const uint32_t got = n == 1 && field % 2 ? ReadBit(r) : ReadBits(r, n);
+      ASSERT_EQ(got, want) << "size " << size << " field " << field;
+      ASSERT_EQ(NextWordPosition(r), word_pos) << "size " << size << " field " << field;
+      ASSERT_EQ(Overrun(r), overrun) << "size " << size << " field " << field;
+    }
+  }
 }
 
 TEST(CodeTables, CanonicalAndListedCodes) {
@@ -101,7 +137,7 @@ TEST(CodeTables, EveryTableIsACompletePrefixCodeAndDecodesItsWords) {
     ResetBitReader(r, bytes.data(), bytes.size());
     for (int i = 0; i < 16; ++i) EXPECT_EQ(DecodeSymbol(r, coder), 15u - i) << "table " << t;
     EXPECT_EQ(ReadBits(r, 8), 0x5Au);
-    EXPECT_FALSE(r.overrun);
+    EXPECT_FALSE(Overrun(r));
   }
 }
 
@@ -117,7 +153,7 @@ TEST(SymbolCoder, DecodeLoadsAWordOnlyWhenTheCodeNeedsIt) {
   for (int i = 0; i < 16; ++i) coder.symbol_map[i] = static_cast<uint8_t>(i);
   EXPECT_EQ(DecodeSymbol(r, coder), 0u);
   EXPECT_EQ(NextWordPosition(r), 4u);
-  EXPECT_FALSE(r.overrun);  // the look-ahead past the end loaded nothing
+  EXPECT_FALSE(Overrun(r));  // the look-ahead past the end loaded nothing
 }
 
 TEST(SymbolCoder, ListedHeaderWorkedExample) {
@@ -128,7 +164,7 @@ TEST(SymbolCoder, ListedHeaderWorkedExample) {
   EXPECT_EQ(coder.table, 14);
   const uint8_t expected[16] = {5, 1, 6, 3, 12, 8, 0, 2, 4, 7, 9, 10, 11, 13, 14, 15};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(coder.symbol_map[i], expected[i]);
-  EXPECT_EQ(r.bits_available, 0u);
+  EXPECT_EQ(BitPosition(r), 32u);
   EXPECT_EQ(NextWordPosition(r), 4u);
 }
 
@@ -140,7 +176,7 @@ TEST(SymbolCoder, MergeHeaderWorkedExample) {
   EXPECT_EQ(coder.table, 1);
   const uint8_t expected[16] = {2, 1, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(coder.symbol_map[i], expected[i]);
-  EXPECT_EQ(32 - r.bits_available, 24u);
+  EXPECT_EQ(BitPosition(r), 24u);
   EXPECT_EQ(ReadBit(r), 1u);
 }
 
@@ -174,7 +210,7 @@ TEST(SymbolCoder, HeaderForms) {
     SymbolCoder coder = ReadSymbolCoder(r);
     EXPECT_EQ(coder.table, c.table) << c.bits;
     for (int i = 0; i < 16; ++i) EXPECT_EQ(coder.symbol_map[i], c.map[i]) << c.bits << " entry " << i;
-    EXPECT_EQ(NextWordPosition(r) * 8 - r.bits_available, c.length) << c.bits;
+    EXPECT_EQ(BitPosition(r), c.length) << c.bits;
   }
 }
 

@@ -24,14 +24,14 @@ struct Bits {
     bytes = w.Bytes();
     ResetBitReader(r, bytes.data(), bytes.size());
   }
-  bool AtSentinel() { return ReadBits(r, 4) == 0xD && !r.overrun; }
+  bool AtSentinel() { return ReadBits(r, 4) == 0xD && !Overrun(r); }
 };
 
 TEST(Coefficients, ElevenBitExample) {
   Bits b("1000 0 0 0 1 0 0 0");
   int16_t c[64];
   EXPECT_TRUE(DecodeCoefficients(b.r, 77, c));
-  EXPECT_EQ(NextWordPosition(b.r) * 8 - b.r.bits_available, 11u);
+  EXPECT_EQ(BitPosition(b.r), 11u);
   EXPECT_TRUE(b.AtSentinel());
   for (int i = 0; i < 64; ++i) EXPECT_EQ(c[i], i == 0 ? 77 : i == 1 ? 1 : 0) << i;
 }
