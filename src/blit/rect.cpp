@@ -43,6 +43,7 @@ void ConvertRect(Converter& converter, const ConvertArgs& a, const BlitterTable&
   Selection sel;
   SelectRoutines(converter, a.flags, geo.pitch, a.src_w, geo.src_h, table, c, sel);
   const RowPointers rows = MakeRowPointers(a, geo, table, sel);
+  const ptrdiff_t column_bytes = static_cast<ptrdiff_t>(table.bytes_per_pixel) * sel.width_factor;
 
   // The destination is addressed as if moved down to a 4-byte boundary (the
   // pixels land where they would anyway); only the lead-in length follows.
@@ -65,7 +66,6 @@ void ConvertRect(Converter& converter, const ConvertArgs& a, const BlitterTable&
     r = 1;
   }
   for (; r + 1 < geo.src_h; r += 2) {
-    rows.Point(c, r, a.src_x, 0, true);
     bool timing = false;
     uint32_t start = 0;
     int lead;
@@ -82,10 +82,18 @@ void ConvertRect(Converter& converter, const ConvertArgs& a, const BlitterTable&
       lead = (w & 2) ? lead_b : lead_a;
     }
     int x = a.src_x;
-    if (lead > 0) x = sel.pair(c, lead, x);
     const int rest = a.src_w - lead;
     const int n = (rest >> 2) & ~(sel.granularity_mask >> 2);
-    if (n > 0) RunGroup(sel, c, n, x & 1);
+    if (n > 0 && lead == 0 && !(x & 1) && sel.kernel) {
+      // The row kernel directly, its rows built apart from the cursor; the
+      // cursor only for a tail.
+      sel.kernel(rows.Kernel(r, x, 0, sel.kernel_swap), 4 * n, c.kernel);
+      if (rest - 4 * n > 0) rows.Point(c, r, x + 4 * n, column_bytes * 4 * n, true);
+    } else {
+      rows.Point(c, r, x, 0, true);
+      if (lead > 0) x = sel.pair(c, lead, x);
+      if (n > 0) RunGroup(sel, c, n, x & 1);
+    }
     if (rest - 4 * n > 0) sel.pair(c, rest - 4 * n, x + 4 * n);
     if (timing) UpdateLeadIn(w, ReadTimeStamp() - start);
   }

@@ -194,30 +194,42 @@ struct Kernels {
   // Packed YUV: chroma pairs as 16-bit words (sample j in lane j of each
   // 128-bit lane), then one unpack level with the luma (two when wide, where
   // every pixel becomes a pair of its own). One row after the other: the
-  // stores stream better than with both rows in turn.
+  // stores stream better than with both rows in turn. The pointers live in
+  // locals, so that the stores do not make the loop reload them.
+  template <bool kWide, bool kGrey, bool kUyvy>
+  static void PackedSteps(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int start,
+                          int steps) {
+    auto pack = [](V luma, V chroma) { return kUyvy ? T::Lo8(chroma, luma) : T::Lo8(luma, chroma); };
+    auto pack_hi = [](V luma, V chroma) { return kUyvy ? T::Hi8(chroma, luma) : T::Hi8(luma, chroma); };
+    constexpr int kOut = kWide ? 4 : 2;
+    const uint8_t* const end = y + steps;
+    u += start / 2;
+    v += start / 2;
+    d += start * kOut;
+    for (y += start; y < end; y += kN, u += kN / 2, v += kN / 2, d += kN * kOut) {
+      V uv = T::Set16(0x8080);
+      if (!kGrey) uv = T::Or(T::LoadHalfWide(u), T::Slli8(T::LoadHalfWide(v)));
+      const V luma = T::Load(y);
+      if (kWide) {
+        const V yy0 = T::Lo8(luma, luma), yy1 = T::Hi8(luma, luma);
+        const V uv0 = T::Lo16(uv, uv), uv1 = T::Hi16(uv, uv);
+        const V out[4] = {pack(yy0, uv0), pack_hi(yy0, uv0), pack(yy1, uv1), pack_hi(yy1, uv1)};
+        T::template StoreBlocks<4>(d, 64, out);
+      } else {
+        const V out[2] = {pack(luma, uv), pack_hi(luma, uv)};
+        T::template StoreBlocks<2>(d, 32, out);
+      }
+    }
+  }
+
   template <bool kWide, bool kGrey>
   static void RowPacked(const KernelRows& r, int start, int count, const KernelParams& p) {
     const int steps = start + (count - start) / kN * kN;
     for (int k = 0; k < RowCount(r); ++k) {
-      for (int i = start; i < steps; i += kN) {
-        V uv = T::Set16(0x8080);
-        if (!kGrey) {
-          const V u = T::LoadHalfWide(r.u + i / 2), v = T::LoadHalfWide(r.v + i / 2);
-          uv = T::Or(u, T::Slli8(v));
-        }
-        const V y = T::Load(r.y[k] + i);
-        auto pack = [&](V luma, V chroma) { return p.uyvy ? T::Lo8(chroma, luma) : T::Lo8(luma, chroma); };
-        auto pack_hi = [&](V luma, V chroma) { return p.uyvy ? T::Hi8(chroma, luma) : T::Hi8(luma, chroma); };
-        if (kWide) {
-          const V yy0 = T::Lo8(y, y), yy1 = T::Hi8(y, y);
-          const V uv0 = T::Lo16(uv, uv), uv1 = T::Hi16(uv, uv);
-          const V out[4] = {pack(yy0, uv0), pack_hi(yy0, uv0), pack(yy1, uv1), pack_hi(yy1, uv1)};
-          T::template StoreBlocks<4>(r.d[k] + i * 4, 64, out);
-        } else {
-          const V out[2] = {pack(y, uv), pack_hi(y, uv)};
-          T::template StoreBlocks<2>(r.d[k] + i * 2, 32, out);
-        }
-      }
+      if (p.uyvy)
+        PackedSteps<kWide, kGrey, true>(r.y[k], r.u, r.v, r.d[k], start, steps);
+      else
+        PackedSteps<kWide, kGrey, false>(r.y[k], r.u, r.v, r.d[k], start, steps);
     }
     if (steps < count) Rest<kKernelPacked, kWide, kGrey>(r, steps, count, p);
   }
