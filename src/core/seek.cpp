@@ -4,6 +4,7 @@
 
 #include "core/audio_track.h"
 #include "core/frame_cycle.h"
+#include "core/seek_sound.h"
 #include "core/sound_feed.h"
 #include "platform/timer.h"
 
@@ -31,12 +32,15 @@ uint32_t DecodedPicture(const Movie* m) {
   return m->decoded_frame >= 1 && m->decoded_frame <= m->frame_count ? m->decoded_frame : 0;
 }
 
-// Rings emptied (frame 1 brings the sound's own lead) or primed with
-// silence, stale underrun reports dropped, the channels on again.
-void RestartSound(Movie* m, uint32_t frame) {
+// Rings emptied (frame 1 brings the sound's own lead), left with the
+// planned sound or, when it is not known, primed with silence; stale
+// underrun reports dropped, the channels on again.
+void RestartSound(Movie* m, uint32_t frame, const SeekSoundPlan* plan) {
   if (!TracksPlay(m)) return;
   if (frame == 1)
     EmptyTrackRings(m);
+  else if (plan)
+    KeepPlannedSound(m, *plan);
   else
     PrimeTrackRings(m);
   LockClient(&m->sound_client);
@@ -77,27 +81,30 @@ SeekOutcome SeekFrame(Movie* m, uint32_t target, uint32_t budget_ms) {
   const uint32_t decoded = DecodedPicture(m);
   const bool go_on = decoded && key <= decoded && decoded < target;
   out.start = go_on ? decoded : key;
-  uint32_t from = go_on ? decoded + 1 : key;
-  if (!go_on) {
-    // The sound of the frame before the start gives the decoders the block
-    // the start's first block blends with.
-    ResetTrackDecoders(m);
-    if (key > 1 && TracksPlay(m)) {
-      LoadFrame(m, key - 1);
-      DecodeUnshown(m, false, true);
-    }
-  }
+  const uint32_t from = go_on ? decoded + 1 : key;
 
-  // The frames on the way: their pictures (changes collected in the change
-  // map) and their sound, which keeps the decoders in step and is dropped.
+  // The sound: the decoders start afresh on the packets that lead to the
+  // target's time (with the block before them to blend with), so the rings
+  // end up as a plain playback has them when the target appears. When the
+  // packets before the target cannot be read, the sound starts from the
+  // frame before the walk and the target's sound plays behind silence.
+  SeekSoundPlan plan;
+  if (TracksPlay(m)) plan = PlanSeekSound(m, target);
+  const uint32_t sound_from = !TracksPlay(m) ? target : plan.known ? plan.first : from > 1 ? from - 1 : 1;
+  ResetTrackDecoders(m);
+  EmptyTrackRings(m);
+
+  // The frames on the way: their pictures from the start on (changes
+  // collected in the change map) and their sound.
   uint32_t landing = target, last_decoded = go_on ? decoded : 0;
   const uint32_t began = TimerRead();
-  for (uint32_t f = from; f < target; ++f) {
+  for (uint32_t f = sound_from < from ? sound_from : from; f < target; ++f) {
     LoadFrame(m, f);
-    if (!DecodeUnshown(m, true, TracksPlay(m))) {
+    if (!DecodeUnshown(m, f >= from, f >= sound_from)) {
       landing = f;
       break;
     }
+    if (f < from) continue;
     last_decoded = f;
     if (f + 1 < target && TimerRead() - began > budget_ms) {
       landing = f + 1;
@@ -107,7 +114,7 @@ SeekOutcome SeekFrame(Movie* m, uint32_t target, uint32_t budget_ms) {
   }
 
   LoadFrame(m, landing);
-  RestartSound(m, landing);
+  RestartSound(m, landing, plan.known && landing == target ? &plan : nullptr);
   m->decoded_frame = last_decoded;
   // The picture on the screen is another: the next copy draws all of it.
   std::memset(m->change_map, 1, m->map_size);

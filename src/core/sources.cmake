@@ -8,6 +8,7 @@ target_sources(dova_core PRIVATE
   core/opening_movie.cpp
   core/reading_client.cpp
   core/seek.cpp
+  core/seek_sound.cpp
   core/service_thread.cpp
   core/sound_driver.cpp
   core/sound_feed.cpp

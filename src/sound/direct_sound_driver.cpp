@@ -108,7 +108,15 @@ int Grant(AudioTrack* t, DirectSoundChannel* c, bool may_underrun) {
 int IsReady(AudioTrack* t) {
   DirectSoundChannel* c = StateOf(t);
   if (c->paused || !t->channel_on) return 0;
-  if (!c->playing) return 1;
+  if (!c->playing) {
+    // A restart in the movie's last moments may have less sound left than
+    // the pre-fill: once all of it is in the buffer, it plays.
+    const bool all_in = c->lock_bytes < c->prefill_bytes && t->ring.ring_fill == 0 &&
+                        static_cast<int32_t>(c->movie->current_frame) > t->ring.sync_end_frame;
+    if (!all_in) return 1;
+    StartPlayback(c);
+    return 0;
+  }
   uint32_t play = 0, write = 0;
   ReadCursors(c, &play, &write);
   const uint32_t size = c->buffer_bytes;
@@ -258,6 +266,7 @@ int OpenDirectSoundChannel(AudioTrack* t, uint32_t sample_rate, uint32_t bits, u
     Release();
     return 0;
   }
+  c->movie = movie;
   c->sample_rate = sample_rate;
   c->bits_per_sample = bits;
   c->channel_count = channels;

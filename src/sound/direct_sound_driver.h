@@ -25,6 +25,7 @@ struct DirectSoundChannel {
   uint32_t write_offset;   // where the next data goes
   uint32_t lock_bytes;     // what the next lock_buffer locks; before playing, what remains of the pre-fill
   uint32_t prefill_bytes;
+  const Movie* movie;      // the movie whose sound this is: where it stands
   uint32_t last_write_cursor, last_play_cursor;
   uint32_t behind_bytes;   // 90 % of the buffer
   uint32_t last_service_time;

@@ -193,20 +193,7 @@ TEST(PlayWithSound, SecondRoundStaysInStep) {
   CloseMovie(m);
 }
 
-// The decoded bytes of a track's packets in frames 1 … frame (the first
-// word of each packet), read from the movie's bytes.
-uint64_t DecodedBytesThrough(const std::vector<uint8_t>& movie, uint32_t frame) {
-  const MovieHeader h = ParseHeader(movie.data());
-  const uint32_t index = FrameIndexOffset(h.audio_track_count);
-  uint64_t total = 0;
-  for (uint32_t k = 0; k < frame; ++k) {
-    const uint8_t* at = movie.data() + (LoadWord(movie.data() + index + 4 * k) & ~kKeyFrameBit);
-    if (LoadWord(at) >= 4) total += LoadWord(at + 4);
-  }
-  return total;
-}
-
-TEST(PlayWithSound, AfterASeekTheTrackPlaysFromTheNewPlaceBehindSilence) {
+TEST(PlayWithSound, AfterASeekTheTrackPlaysOnFromTheTargetsTimeWithoutAGap) {
   test::VirtualSoundScope scope;
   ASSERT_EQ(InstallSoundDriver(kSelector, nullptr), 1);
   test::SoundMovie sound = test::MakeSoundMovie({{22050, 2, true, 0, 440}}, 90, kFps);
@@ -215,14 +202,23 @@ TEST(PlayWithSound, AfterASeekTheTrackPlaysFromTheNewPlaceBehindSilence) {
   sound.bytes[FrameIndexOffset(1) + 4 * 30] |= kKeyFrameBit;
   test::TempFile file(sound.bytes);
   // Back from frame 60 to 20 (decoding from the first frame), forward from
-  // 20 to 25 (on from the picture shown), and back onto key frame 31 (the
-  // frame before it gives the decoder the block to blend with).
-  for (auto [from, to] : {std::pair<uint32_t, uint32_t>{60, 20}, {20, 25}, {60, 31}}) {
-    SCOPED_TRACE("from frame " + std::to_string(from) + " to " + std::to_string(to));
-    Movie* m = OpenMovie(file.path().c_str(), 0);
+  // 20 to 25 (on from the picture shown), back onto key frame 31 (its sound
+  // comes from packets before the key frame), to frame 2 (the sound of frame
+  // 1's lead) and into the last ¾ s, where the packets carry no more sound;
+  // from memory and streamed through a small read-ahead ring.
+  struct Case {
+    uint32_t from, to;
+    bool streamed;
+  };
+  for (auto [from, to, streamed] :
+       {Case{60, 20, false}, {20, 25, true}, {60, 31, false}, {60, 31, true}, {10, 2, false}, {30, 80, true}}) {
+    SCOPED_TRACE("from frame " + std::to_string(from) + " to " + std::to_string(to) +
+                 (streamed ? ", streamed" : ""));
+    if (streamed) PresetReadAhead(16384);
+    Movie* m = OpenMovie(file.path().c_str(), streamed ? kUseReadAhead : kPreload);
     ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->file_image == nullptr, streamed);
     ASSERT_EQ(m->selected_track_count, 1u);
-    const uint32_t prime_bytes = m->tracks[0].ring.prime_bytes;
     uint32_t channel = 0;
     uint64_t played_before = 0;
     std::vector<uint8_t> surface(m->width * m->height * 4);
@@ -251,14 +247,15 @@ TEST(PlayWithSound, AfterASeekTheTrackPlaysFromTheNewPlaceBehindSilence) {
       std::vector<uint8_t> all = VirtualSoundPlayed(channel);
       after.assign(all.begin() + static_cast<long>(played_before), all.end());
     }
-    const uint64_t at = DecodedBytesThrough(sound.bytes, to - 1);
+    // Exactly what a plain playback plays from the target's picture on.
+    const uint64_t at = uint64_t{to - 1} * 22050 / kFps * 4;
     ASSERT_LT(at, pcm.size());
-    const size_t expected = prime_bytes + (pcm.size() - at);
-    ASSERT_GE(after.size(), expected);
-    EXPECT_TRUE(std::all_of(after.begin(), after.begin() + prime_bytes, [](uint8_t b) { return b == 0; }));
-    auto differ = std::mismatch(pcm.begin() + static_cast<long>(at), pcm.end(), after.begin() + prime_bytes);
+    ASSERT_GE(after.size(), pcm.size() - at);
+    auto differ = std::mismatch(pcm.begin() + static_cast<long>(at), pcm.end(), after.begin());
     EXPECT_EQ(differ.first, pcm.end()) << "differs at byte " << (differ.first - pcm.begin() - static_cast<long>(at))
-                                       << " of " << pcm.size() - at << " after the silence";
+                                       << " of " << pcm.size() - at;
+    EXPECT_TRUE(std::all_of(after.begin() + static_cast<long>(pcm.size() - at), after.end(),
+                            [](uint8_t b) { return b == 0; }));
   }
 }
 
