@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -41,7 +42,8 @@ struct Format {
 constexpr Format kFormats[] = {{"argb32", dova::kFormatXrgb32, 4},
                                {"rgb24", dova::kFormatBgr24, 3},
                                {"rgb565", dova::kFormat565, 2},
-                               {"yuy2", dova::kFormatYuy2, 2}};
+                               {"yuy2", dova::kFormatYuy2, 2},
+                               {"uyvy", dova::kFormatUyvy, 2}};
 
 void SetRate(benchmark::State& state, const Frame& f) {
   state.counters["Mpix/s"] = benchmark::Counter(f.width * f.height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
@@ -94,7 +96,8 @@ void BM_Libyuv(benchmark::State& state, int format) {
       case 0: libyuv::I420ToARGB(f.Y(), w, f.U(), cw, f.V(), cw, d, w * 4, w, h); break;
       case 1: libyuv::I420ToRGB24(f.Y(), w, f.U(), cw, f.V(), cw, d, w * 3, w, h); break;
       case 2: libyuv::I420ToRGB565(f.Y(), w, f.U(), cw, f.V(), cw, d, w * 2, w, h); break;
-      default: libyuv::I420ToYUY2(f.Y(), w, f.U(), cw, f.V(), cw, d, w * 2, w, h); break;
+      case 3: libyuv::I420ToYUY2(f.Y(), w, f.U(), cw, f.V(), cw, d, w * 2, w, h); break;
+      default: libyuv::I420ToUYVY(f.Y(), w, f.U(), cw, f.V(), cw, d, w * 2, w, h); break;
     }
     benchmark::DoNotOptimize(d);
     benchmark::ClobberMemory();
@@ -105,7 +108,7 @@ void BM_Libyuv(benchmark::State& state, int format) {
 
 void Register() {
   const char* paths[] = {"plain", "sse2", "ssse3", "avx2"};
-  for (int format = 0; format < 4; ++format) {
+  for (int format = 0; format < static_cast<int>(std::size(kFormats)); ++format) {
     const std::string name = kFormats[format].name;
     for (int path = 0; path < 4; ++path)
       benchmark::RegisterBenchmark(("dova/" + name + "/" + paths[path]).c_str(), BM_Dova, format, path)

@@ -3,6 +3,8 @@
 // bytes around the destination, every parameter form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -104,13 +106,20 @@ TEST(BlitKernels, VectorTiersEqualPlain) {
               FillSamples(v, rng, pattern == 3 ? 0 : pattern);
               FillSamples(a, rng, 0);
               const size_t out = static_cast<size_t>(width) * 4 * 2;
-              std::vector<uint8_t> want(2 * out + 3 * kGuard, kGuardByte), got = want;
+              // The destination starts on a 32-byte boundary, 16 bytes past
+              // one, or off both: the stores differ between these.
+              const size_t area = 2 * out + 3 * kGuard + 16;
+              const int dest_offset = offset + 16 * (width % 3 == 1);
+              std::vector<uint8_t> want(area + 32, kGuardByte), got = want;
+              auto aligned = [](std::vector<uint8_t>& dest) {
+                return dest.data() + (-reinterpret_cast<uintptr_t>(dest.data()) & 31);
+              };
               auto make_rows = [&](std::vector<uint8_t>& dest) {
                 KernelRows r{};
                 for (int k = 0; k < rows; ++k) {
                   r.y[k] = y.data() + offset + k * (width + 8);
                   r.a[k] = with_alpha ? a.data() + offset + k * (width + 8) : nullptr;
-                  r.d[k] = dest.data() + kGuard + offset + k * (out + kGuard);
+                  r.d[k] = aligned(dest) + kGuard + dest_offset + k * (out + kGuard);
                 }
                 r.u = u.data() + offset;
                 r.v = v.data() + offset;
@@ -118,10 +127,10 @@ TEST(BlitKernels, VectorTiersEqualPlain) {
               };
               plain.row[kind][wide][grey](make_rows(want), width, p);
               vec.row[kind][wide][grey](make_rows(got), width, p);
-              ASSERT_EQ(want, got) << "tier " << tier.name << " kind " << kinds[kind]
-                                   << " wide " << wide << " grey " << grey << " form " << form
-                                   << " width " << width << " rows " << rows << " offset " << offset << " pattern "
-                                   << pattern << " seed " << seed;
+              ASSERT_TRUE(std::equal(aligned(want), aligned(want) + area, aligned(got)))
+                  << "tier " << tier.name << " kind " << kinds[kind] << " wide " << wide << " grey " << grey
+                  << " form " << form << " width " << width << " rows " << rows << " offset " << offset
+                  << " destination offset " << dest_offset << " pattern " << pattern << " seed " << seed;
             }
           }
         }

@@ -57,6 +57,33 @@ struct Isa {
     Store(d + half, _mm256_permute2x128_si256(q[0], q[1], 0x31));
     if constexpr (n > 2) StoreBlocks<n - 2>(d + 32, half, q + 2);
   }
+  // For a destination 16 bytes past a 32-byte boundary: the n registers of
+  // a step (as for StoreBlocks, half = 16 n) hold 2n blocks of 16 bytes, block
+  // j in lane j / n of q[j % n]. Whole-register stores start one block in, so
+  // each lands on a boundary; the step's last block waits in its register
+  // (the carry) to go out with the next step's first.
+  template <int a, int b, int n>
+  static V Blocks(const V* q) {
+    return _mm256_permute2x128_si256(q[a % n], q[b % n], (a / n) | (2 + b / n) << 4);
+  }
+  template <int n, int j = 1>
+  static void StoreInnerBlocks(uint8_t* d, const V* q) {
+    Store(d + 16 * j, Blocks<j, j + 1, n>(q));
+    if constexpr (j + 2 < 2 * n - 1) StoreInnerBlocks<n, j + 2>(d, q);
+  }
+  template <int n>
+  static void StoreFirstOffset(uint8_t* d, const V* q) {
+    _mm_storeu_si128(reinterpret_cast<H*>(d), _mm256_castsi256_si128(q[0]));
+    StoreInnerBlocks<n>(d, q);
+  }
+  template <int n>
+  static void StoreNextOffset(uint8_t* d, V carry, const V* q) {
+    Store(d - 16, _mm256_permute2x128_si256(carry, q[0], 0x21));
+    StoreInnerBlocks<n>(d, q);
+  }
+  static void StoreLastOffset(uint8_t* end, V carry) {
+    _mm_storeu_si128(reinterpret_cast<H*>(end - 16), _mm256_extracti128_si256(carry, 1));
+  }
   static V Mask(const int8_t* m) { return _mm256_load_si256(reinterpret_cast<const V*>(m)); }
   static V Pack24(const V* q, int o) {
     return _mm256_or_si256(_mm256_shuffle_epi8(q[o], Mask(kPack24.tail[o])),

@@ -193,43 +193,87 @@ struct Kernels {
 
   // Packed YUV: chroma pairs as 16-bit words (sample j in lane j of each
   // 128-bit lane), then one unpack level with the luma (two when wide, where
-  // every pixel becomes a pair of its own). One row after the other: the
-  // stores stream better than with both rows in turn. The pointers live in
-  // locals, so that the stores do not make the loop reload them.
+  // every pixel becomes a pair of its own).
   template <bool kWide, bool kGrey, bool kUyvy>
-  static void PackedSteps(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int start,
-                          int steps) {
+  static void PackedStep(const uint8_t* y, const uint8_t* u, const uint8_t* v, V* out) {
     auto pack = [](V luma, V chroma) { return kUyvy ? T::Lo8(chroma, luma) : T::Lo8(luma, chroma); };
     auto pack_hi = [](V luma, V chroma) { return kUyvy ? T::Hi8(chroma, luma) : T::Hi8(luma, chroma); };
+    V uv = T::Set16(0x8080);
+    if (!kGrey) uv = T::Or(T::LoadHalfWide(u), T::Slli8(T::LoadHalfWide(v)));
+    const V luma = T::Load(y);
+    if (kWide) {
+      const V yy0 = T::Lo8(luma, luma), yy1 = T::Hi8(luma, luma);
+      const V uv0 = T::Lo16(uv, uv), uv1 = T::Hi16(uv, uv);
+      out[0] = pack(yy0, uv0);
+      out[1] = pack_hi(yy0, uv0);
+      out[2] = pack(yy1, uv1);
+      out[3] = pack_hi(yy1, uv1);
+    } else {
+      out[0] = pack(luma, uv);
+      out[1] = pack_hi(luma, uv);
+    }
+  }
+
+  // Pixels start to steps of one row (whole steps). Each step's registers go
+  // out with whole-register stores; where the destination sits 16 bytes past
+  // a 32-byte boundary (kOffset), shifted by 16 bytes so that no store
+  // straddles a cache line. One row after the other: the stores stream better
+  // than with both rows in turn. The pointers live in locals, so that the
+  // stores do not make the loop reload them.
+  template <bool kWide, bool kGrey, bool kUyvy, bool kOffset>
+  static void PackedSteps(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int start,
+                          int steps) {
     constexpr int kOut = kWide ? 4 : 2;
+    constexpr int kRegs = kWide ? 4 : 2;
     const uint8_t* const end = y + steps;
     u += start / 2;
     v += start / 2;
     d += start * kOut;
-    for (y += start; y < end; y += kN, u += kN / 2, v += kN / 2, d += kN * kOut) {
-      V uv = T::Set16(0x8080);
-      if (!kGrey) uv = T::Or(T::LoadHalfWide(u), T::Slli8(T::LoadHalfWide(v)));
-      const V luma = T::Load(y);
-      if (kWide) {
-        const V yy0 = T::Lo8(luma, luma), yy1 = T::Hi8(luma, luma);
-        const V uv0 = T::Lo16(uv, uv), uv1 = T::Hi16(uv, uv);
-        const V out[4] = {pack(yy0, uv0), pack_hi(yy0, uv0), pack(yy1, uv1), pack_hi(yy1, uv1)};
-        T::template StoreBlocks<4>(d, 64, out);
+    y += start;
+    if (y >= end) return;
+    V out[kRegs];
+    PackedStep<kWide, kGrey, kUyvy>(y, u, v, out);
+    if constexpr (kOffset) {
+      T::template StoreFirstOffset<kRegs>(d, out);
+    } else {
+      T::template StoreBlocks<kRegs>(d, 16 * kRegs, out);
+    }
+    V carry = out[kRegs - 1];
+    for (y += kN, u += kN / 2, v += kN / 2, d += kN * kOut; y < end;
+         y += kN, u += kN / 2, v += kN / 2, d += kN * kOut) {
+      PackedStep<kWide, kGrey, kUyvy>(y, u, v, out);
+      if constexpr (kOffset) {
+        T::template StoreNextOffset<kRegs>(d, carry, out);
+        carry = out[kRegs - 1];
       } else {
-        const V out[2] = {pack(luma, uv), pack_hi(luma, uv)};
-        T::template StoreBlocks<2>(d, 32, out);
+        T::template StoreBlocks<kRegs>(d, 16 * kRegs, out);
       }
     }
+    if constexpr (kOffset) T::StoreLastOffset(d, carry);
+  }
+
+  template <bool kWide, bool kGrey, bool kUyvy>
+  static void Packed(bool offset, const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d,
+                     int start, int steps) {
+    if constexpr (T::kBytes > 16) {
+      if (offset) {
+        PackedSteps<kWide, kGrey, kUyvy, true>(y, u, v, d, start, steps);
+        return;
+      }
+    }
+    PackedSteps<kWide, kGrey, kUyvy, false>(y, u, v, d, start, steps);
   }
 
   template <bool kWide, bool kGrey>
   static void RowPacked(const KernelRows& r, int start, int count, const KernelParams& p) {
     const int steps = start + (count - start) / kN * kN;
+    constexpr int kOut = kWide ? 4 : 2;
     for (int k = 0; k < RowCount(r); ++k) {
+      const bool offset = (reinterpret_cast<uintptr_t>(r.d[k] + start * kOut) & 31) == 16;
       if (p.uyvy)
-        PackedSteps<kWide, kGrey, true>(r.y[k], r.u, r.v, r.d[k], start, steps);
+        Packed<kWide, kGrey, true>(offset, r.y[k], r.u, r.v, r.d[k], start, steps);
       else
-        PackedSteps<kWide, kGrey, false>(r.y[k], r.u, r.v, r.d[k], start, steps);
+        Packed<kWide, kGrey, false>(offset, r.y[k], r.u, r.v, r.d[k], start, steps);
     }
     if (steps < count) Rest<kKernelPacked, kWide, kGrey>(r, steps, count, p);
   }
