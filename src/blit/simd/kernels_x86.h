@@ -200,7 +200,10 @@ struct Kernels {
     auto pack_hi = [](V luma, V chroma) { return kUyvy ? T::Hi8(chroma, luma) : T::Hi8(luma, chroma); };
     V uv = T::Set16(0x8080);
     if (!kGrey) uv = T::Or(T::LoadHalfWide(u), T::Slli8(T::LoadHalfWide(v)));
-    const V luma = T::Load(y);
+    V luma = T::Load(y);
+    // One load for both unpacks: without this the compiler reads the luma
+    // from memory once per unpack where it is their second operand (UYVY).
+    asm("" : "+x"(luma));
     if (kWide) {
       const V yy0 = T::Lo8(luma, luma), yy1 = T::Hi8(luma, luma);
       const V uv0 = T::Lo16(uv, uv), uv1 = T::Hi16(uv, uv);
