@@ -35,6 +35,15 @@ constexpr float kMostRise = 5;
 // predicts from it.
 constexpr double kSmallKeyShare = 0.7;
 constexpr double kLeastGain = 5;
+// A key frame is planned this many quality points (its lead) finer than the
+// predicted frames that share its windows: fully at and below kFullLeadBits
+// bits per pixel of a frame's share of the rate, not at all from
+// kNoLeadBits up. At low rates the predicted frames copy most of their key
+// frame and keep its detail; at high rates they code most blocks again and
+// a finer key frame only takes their bits.
+constexpr double kMostLead = 12;
+constexpr double kFullLeadBits = 0.12;
+constexpr double kNoLeadBits = 0.3;
 // Codings of one frame at most; the last one is kept whatever it costs.
 constexpr int kMostCodings = 4;
 // Points per doubling of a frame's size that a model may assume.
@@ -63,6 +72,9 @@ void RateControl::Start(uint64_t window_frames, uint64_t window_bytes, uint64_t 
   planned_bytes_ = 0;
   expected_bytes_ = 0;
   stats_ = RateWindowStats{};
+  const double bits_per_pixel =
+      8.0 * double(window_bytes) / (double(window_frames_) * double(std::max<uint64_t>(1, pixels)));
+  key_lead_ = kMostLead * std::clamp((kNoLeadBits - bits_per_pixel) / (kNoLeadBits - kFullLeadBits), 0.0, 1.0);
 }
 
 FrameSizeModel RateControl::Model(bool key) const {
@@ -91,8 +103,8 @@ void RateControl::FitPredicted() {
   predicted_.offset = my - slope * mq;
 }
 
-void RateControl::Future(const std::vector<bool>& keys_ahead, double q, std::vector<double>& out) const {
-  const double predicted = predicted_.Bytes(q), key = predicted * std::exp2(key_ratio_);
+void RateControl::Future(const std::vector<bool>& keys_ahead, double q, double lead, std::vector<double>& out) const {
+  const double key = Model(true).Bytes(q), predicted = predicted_.Bytes(q - lead);
   out[0] = 0;
   for (uint64_t t = 1; t < window_frames_; ++t) {
     out[t] = out[t - 1] + (t < keys_ahead.size() && keys_ahead[t] ? key : predicted);
@@ -100,17 +112,17 @@ void RateControl::Future(const std::vector<bool>& keys_ahead, double q, std::vec
 }
 
 bool RateControl::Fits(double bytes, const std::vector<bool>& keys_ahead, double q) const {
-  Future(keys_ahead, q, future_);
+  Future(keys_ahead, q, 0, future_);
   const uint64_t k = window_frames_;
   for (uint64_t j = 0; j < k; ++j)
     if (double(past_[k - 1 - j]) + bytes + future_[j] > double(window_bytes_)) return false;
   return true;
 }
 
-float RateControl::Solve(const FrameSizeModel& self, const std::vector<bool>& keys_ahead, float ceiling,
-                         double fill) const {
+float RateControl::Solve(const FrameSizeModel& self, const std::vector<bool>& keys_ahead, float ceiling, double fill,
+                         double lead) const {
   auto feasible = [&](double q) {
-    Future(keys_ahead, q, future_);
+    Future(keys_ahead, q, lead, future_);
     const double budget = fill * double(window_bytes_), own = self.Bytes(q);
     const uint64_t k = window_frames_;
     for (uint64_t j = 0; j < k; ++j)
@@ -131,7 +143,7 @@ float RateControl::Solve(const FrameSizeModel& self, const std::vector<bool>& ke
 float RateControl::Choose(bool key, const std::vector<bool>& keys_ahead, float ceiling) {
   if (planned_) return std::clamp(ceiling, bottom_, top_);
   if (!key && last_predicted_quality_ > -1e8f) ceiling = std::min(ceiling, last_predicted_quality_ + kMostRise);
-  return Solve(Model(key), keys_ahead, std::min(ceiling, top_), kPlannedFill);
+  return Solve(Model(key), keys_ahead, std::min(ceiling, top_), kPlannedFill, key ? key_lead_ : 0);
 }
 
 bool RateControl::Check(bool key, const std::vector<bool>& keys_ahead, float ceiling, float quality, size_t bytes,
@@ -154,16 +166,17 @@ bool RateControl::Check(bool key, const std::vector<bool>& keys_ahead, float cei
   // Before any predicted frame, the first key frame is all there is to go by.
   if (key && !predicted_fitted_) predicted_.Through(quality, size / std::exp2(key_ratio_));
   if (key && attempt == 0 && size < kSmallKeyShare * expected) {
-    retry = Solve(self, keys_ahead, std::min(ceiling, top_), kPlannedFill);
+    retry = Solve(self, keys_ahead, std::min(ceiling, top_), kPlannedFill, key_lead_);
     return retry < quality + kLeastGain;
   }
   if (quality <= bottom_) return true;
   // First the frames after it should keep nearly its quality; a frame coded
   // again already has to leave them only what the coarsest coding needs.
-  const double after = attempt == 0 ? std::max<double>(bottom_, quality - kMostQualityGap) : bottom_;
+  const double after =
+      attempt == 0 ? std::max<double>(bottom_, quality - (key ? key_lead_ : 0) - kMostQualityGap) : bottom_;
   if (planned_ ? double(past_[window_frames_ - 1]) + size <= double(window_bytes_) : Fits(size, keys_ahead, after))
     return true;
-  retry = Solve(self, keys_ahead, quality - 1, kPlannedFill);
+  retry = Solve(self, keys_ahead, quality - 1, kPlannedFill, key ? key_lead_ : 0);
   return false;
 }
 

@@ -4,9 +4,11 @@
 // gets the highest quality at which every window it belongs to is expected
 // to stay within its budget, counting the frames still to come in those
 // windows (a key frame is planned together with the frames that share its
-// windows). A frame whose coded size still breaks a window, or leaves the
-// frames after it far less than it took, is coded again at a quality found
-// from its own measurements, so a frame is seldom coded more than twice.
+// windows, and finer than they at low rates, where the predicted frames
+// mostly copy it and keep its detail). A frame whose coded size still breaks
+// a window, or leaves the frames after it far less than it took, is coded
+// again at a quality found from its own measurements, so a frame is seldom
+// coded more than twice.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -51,7 +53,8 @@ class RateControl {
   // for its first coding): true when it is kept; otherwise retry is the
   // quality to code it at again (higher only for a key frame far smaller
   // than expected, at most ceiling).
-  bool Check(bool key, const std::vector<bool>& keys_ahead, float ceiling, float quality, size_t bytes, int attempt, float& retry);
+  bool Check(bool key, const std::vector<bool>& keys_ahead, float ceiling, float quality, size_t bytes, int attempt,
+             float& retry);
   // Takes the kept frame into the window and the models. expected: the size
   // a plan expected of it (0 when not planned).
   void Commit(bool key, float quality, size_t bytes, double expected);
@@ -64,12 +67,15 @@ class RateControl {
   double expected_bytes() const { return expected_bytes_; }
 
  private:
-  // Bytes the model expects of the frames 1 .. j after the next one, all
-  // at quality q, with key frames where they will be.
-  void Future(const std::vector<bool>& keys_ahead, double q, std::vector<double>& out) const;
+  // Bytes the model expects of the frames 1 .. j after the next one: key
+  // frames (where they will be) at quality q, predicted frames `lead` points
+  // coarser.
+  void Future(const std::vector<bool>& keys_ahead, double q, double lead, std::vector<double>& out) const;
   // The highest quality in [bottom, ceiling] at which every window holding
-  // the next frame (which costs self(q)) is expected within fill x budget.
-  float Solve(const FrameSizeModel& self, const std::vector<bool>& keys_ahead, float ceiling, double fill) const;
+  // the next frame (which costs self(q)) is expected within fill x budget,
+  // the predicted frames among them planned `lead` points coarser.
+  float Solve(const FrameSizeModel& self, const std::vector<bool>& keys_ahead, float ceiling, double fill,
+              double lead) const;
   // Whether `bytes` for the next frame leaves every window room for the
   // frames after it at quality q.
   bool Fits(double bytes, const std::vector<bool>& keys_ahead, double q) const;
@@ -92,13 +98,14 @@ class RateControl {
   bool predicted_fitted_ = false;
   bool planned_ = false;
   float last_predicted_quality_ = -1e9f;
-  std::deque<uint32_t> recent_;   // the last window_frames - 1 frames' bytes
+  std::deque<uint32_t> recent_;  // the last window_frames - 1 frames' bytes
   std::deque<double> recent_expected_;
-  std::vector<uint64_t> past_;    // past_[m]: bytes of the last m frames
+  std::vector<uint64_t> past_;  // past_[m]: bytes of the last m frames
   mutable std::vector<double> future_;
   uint64_t planned_bytes_ = 0;
   double expected_bytes_ = 0;
   double tried_quality_ = 0, tried_bytes_ = 0;  // the frame's previous coding
+  double key_lead_ = 0;                         // quality points key frames are planned finer
   RateWindowStats stats_;
 };
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "enc/rate_control.h"
 #include "enc/scene_generator.h"
 #include "enc/video_encoder.h"
 
@@ -62,7 +63,7 @@ TEST(RateControl, WindowsHoldTheRateAndReachIt) {
     }
     encode(encoder, sizes);
     const size_t span = static_cast<size_t>(std::llround(kFps * c.window));  // frames of a window
-    const size_t budget = static_cast<size_t>(c.bitrate / 8 * span / kFps);   // their bytes
+    const size_t budget = static_cast<size_t>(c.bitrate / 8 * span / kFps);  // their bytes
     size_t total = 0;
     for (size_t n = 0; n < sizes.size(); ++n) {
       total += sizes[n];
@@ -191,6 +192,40 @@ TEST(RateControl, AScannedCutGetsRoomForItsKeyFrame) {
     EXPECT_EQ(encoder.stats().key_frames, 2u);
   }
   EXPECT_GT(cut_key[1], 3 * cut_key[0] / 2) << "cut key frame unaware " << cut_key[0] << ", scanned " << cut_key[1];
+}
+
+// At low rates a key frame is planned finer than the predicted frames that
+// share its windows (they mostly copy it); at high rates it is not. Either
+// way every window holds. Frames here cost exactly what a size curve says.
+TEST(RateControl, KeyFramesAreFinerAtLowRates) {
+  constexpr uint64_t kWindow = 10, kFrames = 30, kKeyEvery = 20, kPixels = 320 * 240;
+  auto bytes = [](bool key, double q) { return 500 * std::exp2(q / 12) * (key ? 4 : 1); };
+  double gap[2] = {};
+  for (int high = 0; high < 2; ++high) {
+    const uint64_t budget = kWindow * kPixels * (high ? 40 : 8) / 100 / 8;  // 0.4 or 0.08 bits per pixel
+    RateControl rate;
+    rate.Start(kWindow, budget, kPixels, -50, 130);
+    std::vector<uint64_t> sizes;
+    for (uint64_t n = 0; n < kFrames; ++n) {
+      const bool key = n % kKeyEvery == 0;
+      std::vector<bool> ahead(kWindow, false);
+      for (uint64_t t = 1; t < kWindow; ++t) ahead[t] = (n + t) % kKeyEvery == 0;
+      float quality = rate.Choose(key, ahead, 130), retry = quality;
+      size_t size = 0;
+      for (int attempt = 0;; ++attempt, quality = retry) {
+        size = static_cast<size_t>(bytes(key, quality));
+        if (rate.Check(key, ahead, 130, quality, size, attempt, retry)) break;
+      }
+      rate.Commit(key, quality, size, 0);
+      sizes.push_back(size);
+      if (n == 0) gap[high] += quality;
+      if (n >= 1 && n <= 5) gap[high] -= quality / 5;
+    }
+    EXPECT_EQ(rate.windows().windows_over, 0u) << (high ? "high rate" : "low rate");
+    EXPECT_LE(rate.windows().fullest, budget);
+  }
+  EXPECT_GT(gap[0], gap[1] + 6) << "key frame over the predicted frames after it: low rate " << gap[0] << ", high rate "
+                                << gap[1];
 }
 
 }  // namespace
