@@ -2,31 +2,21 @@
 // errors by multiply-adds of 16-bit differences into 32-bit lanes.
 #include <emmintrin.h>
 
-#include <cstddef>
 #include <cstring>
 
 #include "enc/distance_kernels.h"
+#include "enc/sad_sse2.h"
 
 namespace dova {
 namespace {
 
 __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// Two 8-sample rows of b (stride apart) in one register.
-__m128i LoadPair(const uint8_t* b, uint32_t stride) {
-  uint64_t lo, hi;
-  std::memcpy(&lo, b, 8);
-  std::memcpy(&hi, b + stride, 8);
-  return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
-}
-
-uint32_t SadTotal(__m128i sum) { return static_cast<uint32_t>(_mm_cvtsi128_si32(sum) + _mm_extract_epi16(sum, 4)); }
-
 uint32_t BlockSadSse2(const uint8_t a[64], const uint8_t* b, uint32_t stride) {
-  __m128i sum = _mm_sad_epu8(Load(a), LoadPair(b, stride));
-  sum = _mm_add_epi64(sum, _mm_sad_epu8(Load(a + 16), LoadPair(b + 2 * stride, stride)));
-  sum = _mm_add_epi64(sum, _mm_sad_epu8(Load(a + 32), LoadPair(b + 4 * stride, stride)));
-  sum = _mm_add_epi64(sum, _mm_sad_epu8(Load(a + 48), LoadPair(b + 6 * stride, stride)));
+  __m128i sum = _mm_sad_epu8(Load(a), LoadRowPair(b, stride));
+  sum = _mm_add_epi64(sum, _mm_sad_epu8(Load(a + 16), LoadRowPair(b + 2 * stride, stride)));
+  sum = _mm_add_epi64(sum, _mm_sad_epu8(Load(a + 32), LoadRowPair(b + 4 * stride, stride)));
+  sum = _mm_add_epi64(sum, _mm_sad_epu8(Load(a + 48), LoadRowPair(b + 6 * stride, stride)));
   return SadTotal(sum);
 }
 

@@ -3,9 +3,10 @@
 // at a time.
 #include <emmintrin.h>
 
-#include <cstring>
+#include <cstddef>
 
 #include "enc/motion_kernels.h"
+#include "enc/sad_sse2.h"
 
 namespace dova {
 namespace {
@@ -14,20 +15,10 @@ __m128i Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const 
 __m128i Distance(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); }
 __m128i LoadBytes(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// Two 8-sample rows of b (stride apart) in one register.
-__m128i LoadPair(const uint8_t* b, size_t stride) {
-  uint64_t lo, hi;
-  std::memcpy(&lo, b, 8);
-  std::memcpy(&hi, b + stride, 8);
-  return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
-}
-
-uint32_t SadTotal(__m128i sum) { return static_cast<uint32_t>(_mm_cvtsi128_si32(sum) + _mm_extract_epi16(sum, 4)); }
-
 // The SAD of four rows of the source block and of the reference.
 uint32_t RowsSad(const uint8_t* a, const uint8_t* b, size_t stride) {
-  const __m128i sum = _mm_add_epi64(_mm_sad_epu8(LoadBytes(a), LoadPair(b, stride)),
-                                    _mm_sad_epu8(LoadBytes(a + 16), LoadPair(b + 2 * stride, stride)));
+  const __m128i sum = _mm_add_epi64(_mm_sad_epu8(LoadBytes(a), LoadRowPair(b, stride)),
+                                    _mm_sad_epu8(LoadBytes(a + 16), LoadRowPair(b + 2 * stride, stride)));
   return SadTotal(sum);
 }
 
