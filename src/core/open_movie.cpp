@@ -37,10 +37,19 @@ Movie* OpenMovie(const MovieSource& source, uint32_t request) {
   const uint32_t open_start = TimerRead();
   SetMovieErrorText(nullptr);
   OpeningMovie opening(source, request, g_presets);
-  if (!opening.ReadHeader() || !opening.ChooseGeometryAndRate() || !opening.AllocateRecord() ||
-      !opening.ReadTables() || !opening.AllocateBuffers())
+  if (!opening.ReadHeader() || !opening.ChooseGeometryAndRate() || !opening.AllocateRecord() || !opening.ReadTables() ||
+      !opening.AllocateBuffers())
     return nullptr;
   return opening.Start(open_start);
+}
+
+bool CheckMovieFile(const char* path) {
+  MovieSource source;
+  source.path = path;
+  OpenPresets presets;  // the checks take no presets: the next open keeps its own
+  SetMovieErrorText(nullptr);
+  OpeningMovie opening(source, 0, presets);
+  return opening.ReadHeader() && opening.ChooseGeometryAndRate() && opening.AllocateRecord() && opening.ReadTables();
 }
 
 void CloseMovie(Movie* m) {

@@ -26,6 +26,11 @@ inline Movie* OpenMovie(const char* path, uint32_t request) {
   return OpenMovie(s, request);
 }
 
+// Whether the file at path opens as a movie, without starting it: the header,
+// the track table and the frame index are read and checked. False sets
+// MovieErrorText as a failed OpenMovie would.
+bool CheckMovieFile(const char* path);
+
 // Frees everything of a movie; null is ignored.
 void CloseMovie(Movie* movie);
 

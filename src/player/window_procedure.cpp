@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "core/error_text.h"
+#include "core/open_movie.h"
 #include "core/statistics.h"
 #include "core/timing.h"
 #include "player/on_screen_line.h"
@@ -55,9 +57,7 @@ void HandleCharacter(Player& p, uint32_t c) {
       Pause(p, 0);
       break;
     case 'f':
-    case 'F':
-      ToggleFullScreen(p);
-      break;
+    case 'F': ToggleFullScreen(p); break;
     case 's':
     case 'S':
       if (!p.end_card_shown) TellUser(p, TakeSnapshot(p.movie, p.movie_path));
@@ -79,12 +79,16 @@ void DropFile(Player& p, const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   bool dov = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".dov") == 0;
-  FileHandle file = dov ? OpenFileForReading(path.c_str()) : kNoFile;
-  if (file == kNoFile) {
-    TellUser(p, (dov ? "Cannot open " : "Not a .dov movie: ") + name);
+  if (!dov) {
+    TellUser(p, "Not a .dov movie: " + name);
     return;
   }
-  CloseFile(file);
+  // Checked before the current movie ends: a file that cannot play leaves it
+  // playing.
+  if (!CheckMovieFile(path.c_str())) {
+    TellUser(p, "Cannot play " + name + ": " + MovieErrorText());
+    return;
+  }
   p.dropped = path;
   p.skip_request = true;
   if (p.end_card_shown) {
@@ -134,27 +138,16 @@ void HandleMessage(Player& p, const UiMessage& m) {
     case UiMessageKind::kMoved:
       if (p.buffer) p.out.set_position(p.buffer, p.video_x, p.video_y);
       break;
-    case UiMessageKind::kCharacter:
-      HandleCharacter(p, m.character);
-      break;
+    case UiMessageKind::kCharacter: HandleCharacter(p, m.character); break;
     case UiMessageKind::kLeftButtonUp:
       if (p.end_card_shown && p.services.reminder.open_address)
         p.services.reminder.open_address(p.services.site_root + kEndCardQuery);
       break;
-    case UiMessageKind::kDoubleClick:
-      ToggleFullScreen(p);
-      break;
-    case UiMessageKind::kResized:
-      FitPicture(p);
-      break;
-    case UiMessageKind::kKeyDown:
-      SeekKey(p, m.character);
-      break;
-    case UiMessageKind::kDropFile:
-      DropFile(p, m.text);
-      break;
-    case UiMessageKind::kQuit:
-      break;
+    case UiMessageKind::kDoubleClick: ToggleFullScreen(p); break;
+    case UiMessageKind::kResized: FitPicture(p); break;
+    case UiMessageKind::kKeyDown: SeekKey(p, m.character); break;
+    case UiMessageKind::kDropFile: DropFile(p, m.text); break;
+    case UiMessageKind::kQuit: break;
   }
 }
 

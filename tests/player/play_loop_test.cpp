@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display_buffer.h"
+#include "format/container_layout.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "platform/ui.h"
@@ -93,7 +94,8 @@ class PlayLoop : public ::testing::Test {
     o.frame_count = frames;
     o.width = width;
     o.height = height;
-    files_.push_back(std::make_unique<test::TempFile>(test::MakeMovie(o), "m" + std::to_string(files_.size()) + ".dov"));
+    files_.push_back(
+        std::make_unique<test::TempFile>(test::MakeMovie(o), "m" + std::to_string(files_.size()) + ".dov"));
     return files_.back()->path();
   }
 
@@ -255,9 +257,8 @@ TEST_F(PlayLoop, TwiceTheSizeUsesDecoderDoublingOtherSizesAskTheDisplay) {
     const char* switches;
     uint32_t width, height, mode, request_bits;
   } cases[] = {
-      {"/H96", 64, 96, 1, 0},          {"/W128", 128, 48, 3, 0},
-      {"/W-2 /H-2", 128, 96, 4, 0},    {"/H97", 64, 48, 0, 0x04000000},
-      {"/W32", 64, 48, 0, 0x20000000}, {"/W-1", 64, 48, 0, 0x80000000},
+      {"/H96", 64, 96, 1, 0},          {"/W128", 128, 48, 3, 0},        {"/W-2 /H-2", 128, 96, 4, 0},
+      {"/H97", 64, 48, 0, 0x04000000}, {"/W32", 64, 48, 0, 0x20000000}, {"/W-1", 64, 48, 0, 0x80000000},
   };
   std::string m = MakeFile(1);
   on_frame_ = [](const Shown& s) {
@@ -434,8 +435,8 @@ TEST_F(PlayLoop, ArrowsAndHomeSeekAndTheLineSaysWhereTo) {
   // Each key once its frame is shown; the frame after it is where it went.
   struct Step {
     uint32_t at, key, lands;
-  } steps[] = {{10, kKeyRight, 160}, {160, kKeyUp, 1960}, {1960, kKeyLeft, 1810},
-               {1810, kKeyDown, 10},  {10, kKeyHome, 1}};
+  } steps[] = {
+      {10, kKeyRight, 160}, {160, kKeyUp, 1960}, {1960, kKeyLeft, 1810}, {1810, kKeyDown, 10}, {10, kKeyHome, 1}};
   size_t step = 0;
   std::vector<uint32_t> after_keys;
   on_frame_ = [&](const Shown& s) {
@@ -451,8 +452,8 @@ TEST_F(PlayLoop, ArrowsAndHomeSeekAndTheLineSaysWhereTo) {
   ASSERT_EQ(Play(files_.back()->path()), 0);
   ASSERT_EQ(after_keys.size(), std::size(steps));
   for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(after_keys[i], steps[i].lands) << "key " << i;
-  EXPECT_EQ(lines, (std::vector<std::string>{"0:05 / 1:40", "1:05 / 1:40", "1:00 / 1:40", "0:00 / 1:40",
-                                             "0:00 / 1:40"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"0:05 / 1:40", "1:05 / 1:40", "1:00 / 1:40", "0:00 / 1:40", "0:00 / 1:40"}));
 }
 
 TEST_F(PlayLoop, SeekingShowsTheFrameWhilePausedPlaysOnAfterTheEndAndObeysU2) {
@@ -514,8 +515,8 @@ TEST(OnScreenLine, PositionTextsCountFromTheFrameOnTheScreen) {
     uint32_t frame_count, decoded, numerator, denominator;
     const char* text;
   } cases[] = {
-      {2700, 361, 30, 1, "0:12 / 1:30"},          {2700, 0, 30, 1, "0:00 / 1:30"},
-      {90000, 7000, 25, 1, "0:04:39 / 1:00:00"},  {100, 100, 0, 1, "0:03 / 0:04"},
+      {2700, 361, 30, 1, "0:12 / 1:30"},         {2700, 0, 30, 1, "0:00 / 1:30"},
+      {90000, 7000, 25, 1, "0:04:39 / 1:00:00"}, {100, 100, 0, 1, "0:03 / 0:04"},
       {30, 30, 30000, 1001, "0:00 / 0:01"},
   };
   for (auto c : cases) {
@@ -569,8 +570,10 @@ TEST(Snapshot, TheFileIsBesideTheMovieNamedByTheFrame) {
     uint32_t frame;
     const char* file;
   } cases[] = {
-      {"clips/movie.dov", 123, "clips/movie-000123.png"}, {"movie", 1, "movie-000001.png"},
-      {"a.b/clip", 7, "a.b/clip-000007.png"},            {"/x/.hidden", 2, "/x/.hidden-000002.png"},
+      {"clips/movie.dov", 123, "clips/movie-000123.png"},
+      {"movie", 1, "movie-000001.png"},
+      {"a.b/clip", 7, "a.b/clip-000007.png"},
+      {"/x/.hidden", 2, "/x/.hidden-000002.png"},
       {"m.x.dov", 1234567, "m.x-1234567.png"},
   };
   for (auto c : cases) EXPECT_EQ(SnapshotPath(c.movie, c.frame), c.file) << c.movie;
@@ -661,9 +664,9 @@ TEST_F(PlayLoop, FullScreenScalesThePictureWithItsShapeAndEscLeavesItBeforeEndin
   on_frame_ = [&](const Shown& s) {
     if (s.end_card) return;
     seen.push_back({s.frame, SeenNow()});
-    const UiMessage keys[] = {{UiMessageKind::kCharacter, 'f'},  {UiMessageKind::kCharacter, 27},
-                              {UiMessageKind::kDoubleClick},     {UiMessageKind::kCharacter, 'F'},
-                              {UiMessageKind::kDoubleClick},     {UiMessageKind::kCharacter, 27},
+    const UiMessage keys[] = {{UiMessageKind::kCharacter, 'f'}, {UiMessageKind::kCharacter, 27},
+                              {UiMessageKind::kDoubleClick},    {UiMessageKind::kCharacter, 'F'},
+                              {UiMessageKind::kDoubleClick},    {UiMessageKind::kCharacter, 27},
                               {UiMessageKind::kCharacter, 27}};
     if (s.frame >= 2 && s.frame < 2 + std::size(keys)) PostUiMessage(keys[s.frame - 2]);
   };
@@ -671,9 +674,8 @@ TEST_F(PlayLoop, FullScreenScalesThePictureWithItsShapeAndEscLeavesItBeforeEndin
   SetHeadlessScreen(HeadlessScreen{});
   // Each key acts before the next frame; Esc leaves full screen even with
   // /U4, and only ends the movie once the window is back (but /U4 keeps it).
-  std::vector<std::pair<uint32_t, Seen>> want = {
-      {1, windowed}, {2, windowed}, {3, full}, {4, windowed}, {5, full},
-      {6, windowed}, {7, full},     {8, windowed}, {9, windowed}};
+  std::vector<std::pair<uint32_t, Seen>> want = {{1, windowed}, {2, windowed}, {3, full},     {4, windowed}, {5, full},
+                                                 {6, windowed}, {7, full},     {8, windowed}, {9, windowed}};
   ASSERT_GE(seen.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(seen[i], want[i]) << "frame " << want[i].first;
   EXPECT_EQ(FramesOf(30).size(), 30u) << "with /U4 the second Esc does not end the movie";
@@ -709,7 +711,8 @@ TEST_F(PlayLoop, AResizedWindowShowsThePictureScaledWithItsShapeCentredInIt) {
   ASSERT_EQ(Play(m + " /X10 /Y20 /Q"), 0);
   ASSERT_GE(seen.size(), 5u);
   int32_t h = 750 - band, w = h * 64 / 48;
-  EXPECT_EQ(seen[4], (Seen{10, 20, 1000, 750, static_cast<uint32_t>(w), static_cast<uint32_t>(h), (1000 - w) / 2, band}));
+  EXPECT_EQ(seen[4],
+            (Seen{10, 20, 1000, 750, static_cast<uint32_t>(w), static_cast<uint32_t>(h), (1000 - w) / 2, band}));
 }
 
 TEST_F(PlayLoop, FullScreenStaysForTheNextMovieAndTheEndCard) {
@@ -774,11 +777,18 @@ TEST_F(PlayLoop, ADroppedMovieEndsTheCurrentOneAndPlaysNext) {
   std::string a = MakeFile(30), b = MakeFile(3), c = MakeFile(4), other = MakeFile(2);
   std::string text_file = other.substr(0, other.size() - 4) + ".txt";
   std::filesystem::copy_file(other, text_file);
-  // In a movie: not a movie and a missing movie are refused, then b plays
-  // before the rest of the list (c). On the end card: b again.
+  // Files that cannot play: text in a .dov, and a movie cut inside its index.
+  std::string junk = other.substr(0, other.size() - 4) + "-junk.dov",
+              cut = other.substr(0, other.size() - 4) + "-cut.dov";
+  std::ofstream(junk) << std::string(200, 'x');
+  std::filesystem::copy_file(other, cut);
+  std::filesystem::resize_file(cut, kHeaderSize + 2);
+  // In a movie: not a movie, a missing movie and movies that cannot play are
+  // refused while it goes on, then b plays before the rest of the list (c).
+  // On the end card: b again.
   on_frame_ = [&](const Shown& s) {
     if (s.frame_count == 30 && s.frame == 2)
-      for (const std::string& path : {text_file, a + "-missing.dov", b}) {
+      for (const std::string& path : {text_file, a + "-missing.dov", junk, cut, b}) {
         UiMessage m{UiMessageKind::kDropFile};
         m.text = path;
         PostUiMessage(m);
@@ -794,21 +804,24 @@ TEST_F(PlayLoop, ADroppedMovieEndsTheCurrentOneAndPlaysNext) {
   std::string err = ::testing::internal::GetCapturedStderr();
   std::vector<uint32_t> order;
   for (const Shown& s : shown_)
-    if (order.empty() || order.back() != (s.end_card ? 0 : s.frame_count)) order.push_back(s.end_card ? 0 : s.frame_count);
+    if (order.empty() || order.back() != (s.end_card ? 0 : s.frame_count))
+      order.push_back(s.end_card ? 0 : s.frame_count);
   EXPECT_EQ(order, (std::vector<uint32_t>{30, 3, 4, 0, 3, 0}));
   EXPECT_EQ(FramesOf(30), (std::vector<uint32_t>{1, 2}));
   EXPECT_NE(err.find("Not a .dov movie: " + std::filesystem::path(text_file).filename().string()), std::string::npos)
       << err;
-  EXPECT_NE(err.find("Cannot open " + std::filesystem::path(a).filename().string() + "-missing.dov"),
-            std::string::npos)
-      << err;
+  auto name = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+  for (const std::string& refusal :
+       {"Cannot play " + name(a) + "-missing.dov: Error opening file.",
+        "Cannot play " + name(junk) + ": Not a Dova file.", "Cannot play " + name(cut) + ": The file is damaged."})
+    EXPECT_NE(err.find(refusal), std::string::npos) << refusal << "\n" << err;
 
   // /U2 (no skipping) keeps drops out too.
   shown_.clear();
   ASSERT_EQ(Play(a + " /U2"), 0);
   EXPECT_EQ(FramesOf(30).size(), 30u);
   EXPECT_TRUE(FramesOf(3).empty());
-  std::filesystem::remove(text_file);
+  for (const std::string& path : {text_file, junk, cut}) std::filesystem::remove(path);
 }
 
 TEST(Placement, FitInsideKeepsTheShape) {
@@ -817,7 +830,7 @@ TEST(Placement, FitInsideKeepsTheShape) {
     uint32_t aspect_width, aspect_height;
     int32_t fit_width, fit_height;
   } cases[] = {{1024, 768, 64, 48, 1024, 768}, {1024, 768, 64, 32, 1024, 512}, {300, 100, 4, 3, 133, 100},
-               {100, 300, 4, 3, 100, 75},      {1, 1000, 1000, 1, 1, 1},        {0, 0, 0, 0, 1, 1}};
+               {100, 300, 4, 3, 100, 75},      {1, 1000, 1000, 1, 1, 1},       {0, 0, 0, 0, 1, 1}};
   for (auto c : cases) {
     int32_t w, h;
     FitInside(c.width, c.height, c.aspect_width, c.aspect_height, &w, &h);
