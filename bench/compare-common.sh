@@ -35,6 +35,15 @@ make_clip() {
   "$build/bench/enc/photo_clip" "$1" "$2" "$3" "$4" "$work/Garden.ppm" "$work/LadyBird.ppm" "$work/Storm.ppm"
 }
 
+# make_whole_pixel_clip W H FRAMES_PER_PHOTO OUT.y4m: the clean clip's
+# photographs panned by whole pixels without zoom, the ideal case for
+# whole-pixel motion vectors; set beside the clean clip it shows what the
+# clean clip's sub-pixel pan and zoom cost.
+make_whole_pixel_clip() {
+  "$build/bench/enc/photo_clip" --whole-pixel "$1" "$2" "$3" "$4" "$work/Garden.ppm" "$work/LadyBird.ppm" \
+    "$work/Storm.ppm"
+}
+
 # make_grainy_clip W H FRAMES_PER_PHOTO OUT.y4m: two photographs (one cut)
 # full of detail, with film grain and moving sprites, like camera footage.
 make_grainy_clip() {

@@ -8,7 +8,8 @@
 # once more at the rate the Theora encoder really reached ("dova@t"), also
 # holding that rate over the whole clip as Theora does ("dova@t/avg").
 # Usage: bench/compare-encoders.sh [RATES_KBIT...]   (default 1000 2000 4000)
-#   CLIPS="clean grain" (default both), FRAMES_PER_PHOTO=45
+#   CLIPS="clean grain" (default both; "whole" adds the clean photographs
+#   panned by whole pixels, no zoom), FRAMES_PER_PHOTO=45
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +43,9 @@ for clip_name in ${CLIPS:-clean grain}; do
   if [ "$clip_name" = grain ]; then
     make_grainy_clip 640 480 "$frames_per_photo" "$clip"
     frames=$((2 * frames_per_photo))
+  elif [ "$clip_name" = whole ]; then
+    make_whole_pixel_clip 640 480 "$frames_per_photo" "$clip"
+    frames=$((3 * frames_per_photo))
   else
     make_clip 640 480 "$frames_per_photo" "$clip"
     frames=$((3 * frames_per_photo))

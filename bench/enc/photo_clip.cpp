@@ -2,8 +2,11 @@
 // shown for a run of frames as a slow pan and zoom over it, with hard cuts
 // between photographs. With --grain the clip looks like camera footage:
 // Gaussian film grain (sigma 2 on luma, 0.8 on chroma) over every frame and
-// a few sprites moving across the pictures.
-// Usage: photo_clip [--grain] W H FRAMES_PER_PHOTO OUT.y4m A.ppm [B.ppm ...]
+// a few sprites moving across the pictures. With --whole-pixel the window
+// keeps its size and moves one whole pixel right and down per frame, so
+// every block has an exact whole-pixel match in the frame before (the ideal
+// case for whole-pixel motion vectors, to compare against).
+// Usage: photo_clip [--grain] [--whole-pixel] W H FRAMES_PER_PHOTO OUT.y4m A.ppm [B.ppm ...]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,10 +39,12 @@ bool ReadPpm(const char* path, Image& img) {
 }
 
 // The window covers 60% to 55% of the photograph's width while it moves
-// right and down; bilinear sampling gives sub-pixel motion.
-void DrawPan(const Image& img, int t, int per, int w, int h, std::vector<uint8_t>& rgba) {
-  double scale = (0.60 - 0.05 * t / per) * img.w / w;
-  double x0 = img.w * 0.1 + t * 1.3 * scale, y0 = img.h * 0.15 + t * 0.6 * scale;
+// right and down; bilinear sampling gives sub-pixel motion. A whole-pixel
+// pan keeps 60% and moves by whole output pixels.
+void DrawPan(const Image& img, int t, int per, bool whole_pixel, int w, int h, std::vector<uint8_t>& rgba) {
+  double scale = (0.60 - (whole_pixel ? 0 : 0.05 * t / per)) * img.w / w;
+  double dx = whole_pixel ? 1 : 1.3, dy = whole_pixel ? 1 : 0.6;
+  double x0 = img.w * 0.1 + t * dx * scale, y0 = img.h * 0.15 + t * dy * scale;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       double sx = x0 + x * scale, sy = y0 + y * scale;
@@ -95,10 +100,19 @@ void AddGrain(std::vector<uint8_t>& plane, double sigma, std::mt19937& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool grain = argc > 1 && std::strcmp(argv[1], "--grain") == 0;
-  if (grain) ++argv, --argc;
+  bool grain = false, whole_pixel = false;
+  for (; argc > 1 && argv[1][0] == '-' && argv[1][1] == '-'; ++argv, --argc) {
+    if (std::strcmp(argv[1], "--grain") == 0) {
+      grain = true;
+    } else if (std::strcmp(argv[1], "--whole-pixel") == 0) {
+      whole_pixel = true;
+    } else {
+      std::fprintf(stderr, "photo_clip: unknown option %s\n", argv[1]);
+      return 1;
+    }
+  }
   if (argc < 6) {
-    std::fprintf(stderr, "usage: photo_clip [--grain] W H FRAMES_PER_PHOTO OUT.y4m A.ppm [B.ppm ...]\n");
+    std::fprintf(stderr, "usage: photo_clip [--grain] [--whole-pixel] W H FRAMES_PER_PHOTO OUT.y4m A.ppm [B.ppm ...]\n");
     return 1;
   }
   int w = std::atoi(argv[1]), h = std::atoi(argv[2]), per = std::atoi(argv[3]);
@@ -117,7 +131,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (int t = 0; t < per; ++t, ++frame) {
-      DrawPan(img, t, per, w, h, rgba);
+      DrawPan(img, t, per, whole_pixel, w, h, rgba);
       if (grain) DrawSprites(frame, w, h, rgba);
       dova::ConvertRgbaToPicture(rgba.data(), pic);
       if (grain) {
