@@ -21,6 +21,9 @@ constexpr double kFirstPredictedShare = 0.2;
 constexpr size_t kFittedFrames = 12;
 constexpr double kAgeWeight = 0.85;
 constexpr double kSlopeWeight = 16;
+// With a first pass, the model of the frames' sizes over it starts at this
+// slope (measured on photographs and generated scenes: 16 to 18).
+constexpr double kFirstPassPointsPerDoubling = 16;
 // How far a key frame's measurement moves the ratio of key frames to
 // predicted frames.
 constexpr double kKeyFollow = 0.7;
@@ -31,10 +34,10 @@ constexpr double kMostQualityGap = 12;
 // predicted frame before, so that the quality changes smoothly.
 constexpr float kMostRise = 5;
 // A key frame below this share of its expected size is coded again finer,
-// when that gains more than kLeastGain points: every frame after it
-// predicts from it.
-constexpr double kSmallKeyShare = 0.7;
-constexpr double kLeastGain = 5;
+// when that gains at least kLeastGain points: every frame after it
+// predicts from it, and the room its windows kept for it is used.
+constexpr double kSmallKeyShare = 0.9;
+constexpr double kLeastGain = 2;
 // A key frame is planned this many quality points (its lead) finer than the
 // predicted frames that share its windows: fully at and below kFullLeadBits
 // bits per pixel of a frame's share of the rate, not at all from
@@ -48,6 +51,9 @@ constexpr double kNoLeadBits = 0.3;
 constexpr int kMostCodings = 4;
 // Points per doubling of a frame's size that a model may assume.
 constexpr double kSlopeRange[2] = {3, 40};
+// The plan is made again about this many times per window's length (every
+// frame for windows up to this many frames).
+constexpr uint64_t kPlansPerWindow = 128;
 
 }  // namespace
 
@@ -64,13 +70,16 @@ void RateControl::Start(uint64_t window_frames, uint64_t window_bytes, uint64_t 
   predicted_fitted_ = false;
   samples_.clear();
   last_predicted_quality_ = -1e9f;
-  planned_ = false;
+  first_sizes_.clear();
+  relative_samples_.clear();
+  frame_ = 0;
+  least_bytes_ = 0;
+  plan_ = RatePlan{};
+  plan_from_ = 0;
+  replan_every_ = std::max<uint64_t>(1, window_frames_ / kPlansPerWindow);
   recent_.clear();
-  recent_expected_.clear();
   past_.assign(window_frames_, 0);
   future_.assign(window_frames_, 0);
-  planned_bytes_ = 0;
-  expected_bytes_ = 0;
   stats_ = RateWindowStats{};
   const double bits_per_pixel =
       8.0 * double(window_bytes) / (double(window_frames_) * double(std::max<uint64_t>(1, pixels)));
@@ -83,9 +92,19 @@ FrameSizeModel RateControl::Model(bool key) const {
   return m;
 }
 
-void RateControl::FitPredicted() {
+void RateControl::FollowPlan(const std::vector<uint32_t>& first_sizes, float first_quality) {
+  first_sizes_ = first_sizes;
+  first_quality_ = first_quality;
+  relative_ = FrameSizeModel{};
+  relative_.points_per_doubling = kFirstPassPointsPerDoubling;
+  relative_.Through(first_quality, 1);
+  relative_samples_.clear();
+  plan_ = RatePlan{};
+}
+
+FrameSizeModel RateControl::Fit(const std::deque<Sample>& samples, double points_per_doubling) {
   double sw = 0, sq = 0, sy = 0, w = 1;
-  for (auto it = samples_.rbegin(); it != samples_.rend(); ++it, w *= kAgeWeight) {
+  for (auto it = samples.rbegin(); it != samples.rend(); ++it, w *= kAgeWeight) {
     sw += w;
     sq += w * it->quality;
     sy += w * it->log_bytes;
@@ -93,28 +112,72 @@ void RateControl::FitPredicted() {
   const double mq = sq / sw, my = sy / sw;
   double sqq = 0, sqy = 0;
   w = 1;
-  for (auto it = samples_.rbegin(); it != samples_.rend(); ++it, w *= kAgeWeight) {
+  for (auto it = samples.rbegin(); it != samples.rend(); ++it, w *= kAgeWeight) {
     sqq += w * (it->quality - mq) * (it->quality - mq);
     sqy += w * (it->quality - mq) * (it->log_bytes - my);
   }
-  const double slope = std::clamp((sqy + kSlopeWeight / points_per_doubling_) / (sqq + kSlopeWeight),
-                                  1 / kSlopeRange[1], 1 / kSlopeRange[0]);
-  predicted_.points_per_doubling = 1 / slope;
-  predicted_.offset = my - slope * mq;
+  const double slope = std::clamp((sqy + kSlopeWeight / points_per_doubling) / (sqq + kSlopeWeight), 1 / kSlopeRange[1],
+                                  1 / kSlopeRange[0]);
+  FrameSizeModel m;
+  m.points_per_doubling = 1 / slope;
+  m.offset = my - slope * mq;
+  return m;
 }
 
-void RateControl::Future(const std::vector<bool>& keys_ahead, double q, double lead, std::vector<double>& out) const {
-  const double key = Model(true).Bytes(q), predicted = predicted_.Bytes(q - lead);
+void RateControl::Keep(std::deque<Sample>& samples, Sample sample) {
+  samples.push_back(sample);
+  if (samples.size() > kFittedFrames) samples.pop_front();
+}
+
+FrameSizeModel RateControl::Own(bool key) const {
+  if (frame_ >= first_sizes_.size()) return Model(key);
+  FrameSizeModel m = relative_;
+  m.offset += std::log2(std::max(1.0, double(first_sizes_[frame_])));
+  return m;
+}
+
+float RateControl::Plan(const std::vector<bool>& keys_ahead) {
+  const uint64_t n = std::max<size_t>(1, keys_ahead.size());
+  if (frame_ < plan_from_ + replan_every_ && frame_ - plan_from_ < plan_.quality.size())
+    return plan_.quality[frame_ - plan_from_];
+  // The frames' sizes at a reference quality: from the first pass, or from
+  // the models (key frames at their lead).
+  const bool first_pass = frame_ < first_sizes_.size();
+  const double reference = first_pass ? first_quality_ : 60;
+  const FrameSizeModel& scale = first_pass ? relative_ : predicted_;
+  plan_sizes_.resize(n);
+  for (uint64_t t = 0; t < n; ++t) {
+    double bytes;
+    if (first_pass)
+      bytes = std::max(1.0, double(first_sizes_[std::min<uint64_t>(frame_ + t, first_sizes_.size() - 1)])) *
+              relative_.Bytes(reference);
+    else
+      bytes = t < keys_ahead.size() && keys_ahead[t] ? Model(true).Bytes(reference + key_lead_)
+                                                     : predicted_.Bytes(reference);
+    plan_sizes_[t] = bytes;
+  }
+  plan_past_.assign(recent_.begin(), recent_.end());
+  // A movie shorter than a window holds its share of the window's bytes.
+  const double share = std::min(1.0, double(frame_ + n) / double(window_frames_));
+  plan_ = PlanQualities(plan_sizes_, static_cast<float>(reference), scale.points_per_doubling, window_frames_,
+                        kPlannedFill * share * double(window_bytes_), bottom_, top_, plan_past_);
+  plan_from_ = frame_;
+  return plan_.quality[0];
+}
+
+void RateControl::Future(const std::vector<bool>& keys_ahead, double q, double lead, std::vector<double>& out,
+                         double floor) const {
+  const double key = std::max(floor, Model(true).Bytes(q)), predicted = std::max(floor, predicted_.Bytes(q - lead));
   out[0] = 0;
-  for (uint64_t t = 1; t < window_frames_; ++t) {
+  for (uint64_t t = 1; t < Windows(keys_ahead); ++t) {
     out[t] = out[t - 1] + (t < keys_ahead.size() && keys_ahead[t] ? key : predicted);
   }
 }
 
-bool RateControl::Fits(double bytes, const std::vector<bool>& keys_ahead, double q) const {
-  Future(keys_ahead, q, 0, future_);
+bool RateControl::Fits(double bytes, const std::vector<bool>& keys_ahead, double q, double floor) const {
+  Future(keys_ahead, q, 0, future_, floor);
   const uint64_t k = window_frames_;
-  for (uint64_t j = 0; j < k; ++j)
+  for (uint64_t j = 0; j < Windows(keys_ahead); ++j)
     if (double(past_[k - 1 - j]) + bytes + future_[j] > double(window_bytes_)) return false;
   return true;
 }
@@ -125,7 +188,7 @@ float RateControl::Solve(const FrameSizeModel& self, const std::vector<bool>& ke
     Future(keys_ahead, q, lead, future_);
     const double budget = fill * double(window_bytes_), own = self.Bytes(q);
     const uint64_t k = window_frames_;
-    for (uint64_t j = 0; j < k; ++j)
+    for (uint64_t j = 0; j < Windows(keys_ahead); ++j)
       if (double(past_[k - 1 - j]) + own + future_[j] > budget) return false;
     return true;
   };
@@ -141,9 +204,10 @@ float RateControl::Solve(const FrameSizeModel& self, const std::vector<bool>& ke
 }
 
 float RateControl::Choose(bool key, const std::vector<bool>& keys_ahead, float ceiling) {
-  if (planned_) return std::clamp(ceiling, bottom_, top_);
+  const bool first_pass = frame_ < first_sizes_.size();
+  float quality = Plan(keys_ahead) + (key && !first_pass ? static_cast<float>(key_lead_) : 0.0f);
   if (!key && last_predicted_quality_ > -1e8f) ceiling = std::min(ceiling, last_predicted_quality_ + kMostRise);
-  return Solve(Model(key), keys_ahead, std::min(ceiling, top_), kPlannedFill, key ? key_lead_ : 0);
+  return std::clamp(quality, bottom_, std::max(bottom_, std::min(ceiling, top_)));
 }
 
 bool RateControl::Check(bool key, const std::vector<bool>& keys_ahead, float ceiling, float quality, size_t bytes,
@@ -152,7 +216,7 @@ bool RateControl::Check(bool key, const std::vector<bool>& keys_ahead, float cei
   if (attempt + 1 >= kMostCodings) return true;
   // The frame's own model: through this coding, with the slope between its
   // two codings once there are two (which the fit then leans on).
-  FrameSizeModel self = Model(key);
+  FrameSizeModel self = Own(key);
   const double expected = self.Bytes(quality);
   if (attempt > 0 && tried_quality_ > quality && size < tried_bytes_) {
     const double slope =
@@ -174,14 +238,25 @@ bool RateControl::Check(bool key, const std::vector<bool>& keys_ahead, float cei
   // again already has to leave them only what the coarsest coding needs.
   const double after =
       attempt == 0 ? std::max<double>(bottom_, quality - (key ? key_lead_ : 0) - kMostQualityGap) : bottom_;
-  if (planned_ ? double(past_[window_frames_ - 1]) + size <= double(window_bytes_) : Fits(size, keys_ahead, after))
+  const bool first_pass = frame_ < first_sizes_.size();
+  // With a first pass the plan has already spread the windows; the frame
+  // must leave the others of its windows what their coarsest coding needs,
+  // and frames whose size hardly follows the quality (a still picture) need
+  // as much as the smallest frame so far.
+  if (first_pass ? Fits(size, keys_ahead, bottom_, double(least_bytes_)) : Fits(size, keys_ahead, after, 0))
     return true;
   retry = Solve(self, keys_ahead, quality - 1, kPlannedFill, key ? key_lead_ : 0);
   return false;
 }
 
-void RateControl::Commit(bool key, float quality, size_t bytes, double expected) {
+void RateControl::Commit(bool key, float quality, size_t bytes) {
   const double size = std::max<double>(1, double(bytes));
+  if (frame_ < first_sizes_.size()) {
+    Keep(relative_samples_, {quality, std::log2(size / std::max(1.0, double(first_sizes_[frame_])))});
+    relative_ = Fit(relative_samples_, kFirstPassPointsPerDoubling);
+  }
+  ++frame_;
+  if (!key) least_bytes_ = least_bytes_ == 0 ? bytes : std::min<uint64_t>(least_bytes_, bytes);
   if (key) {
     // The first key frame sets the predicted frames' first guess; later ones
     // their ratio to the predicted frames.
@@ -191,10 +266,9 @@ void RateControl::Commit(bool key, float quality, size_t bytes, double expected)
     else
       key_ratio_ += kKeyFollow * (ratio - key_ratio_);
   } else {
-    samples_.push_back({quality, std::log2(size)});
-    if (samples_.size() > kFittedFrames) samples_.pop_front();
+    Keep(samples_, {quality, std::log2(size)});
     predicted_fitted_ = true;
-    FitPredicted();
+    predicted_ = Fit(samples_, points_per_doubling_);
     last_predicted_quality_ = quality;
   }
 
@@ -204,13 +278,7 @@ void RateControl::Commit(bool key, float quality, size_t bytes, double expected)
   stats_.fullest = std::max(stats_.fullest, window);
 
   recent_.push_back(static_cast<uint32_t>(bytes));
-  recent_expected_.push_back(expected);
-  if (expected > 0) planned_bytes_ += bytes, expected_bytes_ += expected;
-  if (recent_.size() > window_frames_) {
-    if (recent_expected_.front() > 0) planned_bytes_ -= recent_.front(), expected_bytes_ -= recent_expected_.front();
-    recent_.pop_front();
-    recent_expected_.pop_front();
-  }
+  if (recent_.size() > window_frames_) recent_.pop_front();
   LoadPast();
 }
 

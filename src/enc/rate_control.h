@@ -1,19 +1,23 @@
 // Holds a bit rate over every window of frames in one pass. A size model per
 // frame kind (key frames and predicted frames), fitted as the movie goes,
-// tells what a frame will cost at a quality before it is coded: each frame
-// gets the highest quality at which every window it belongs to is expected
-// to stay within its budget, counting the frames still to come in those
-// windows (a key frame is planned together with the frames that share its
-// windows, and finer than they at low rates, where the predicted frames
-// mostly copy it and keep its detail). A frame whose coded size still breaks
-// a window, or leaves the frames after it far less than it took, is coded
-// again at a quality found from its own measurements, so a frame is seldom
-// coded more than twice.
+// tells what a frame will cost at a quality before it is coded; with a first
+// pass, the frames' own sizes at one quality, scaled by a model fitted the
+// same way, tell it. Each frame's quality comes from a plan of the frames in
+// its windows and the next ones (up to the movie's end, when known, so that
+// the last frames take the room nothing after them needs): as high as every
+// window allows, the qualities rising evenly where windows have room (a key
+// frame is planned finer than the predicted frames that share its windows
+// at low rates, where they mostly copy it and keep its detail). A frame whose coded size still breaks a window, or
+// leaves the frames after it far less than it took, is coded again at a quality found from its own measurements, so a
+// frame is seldom coded more than twice.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <vector>
+
+#include "enc/rate_plan.h"
 
 namespace dova {
 
@@ -39,15 +43,18 @@ class RateControl {
   // [bottom, top]; pixels (of a frame) give the first guess of a key frame's size.
   void Start(uint64_t window_frames, uint64_t window_bytes, uint64_t pixels, float bottom, float top);
 
-  // With a plan from a first pass, the ceilings given are the plan's
-  // qualities, which already fit the windows under the plan's model: the
-  // frames take them, and a frame is coded again only when it overfills a
-  // window with the frames before it.
-  void FollowPlan() { planned_ = true; }
+  // The sizes of all frames of the movie coded at constant first_quality by
+  // a first pass: the frames are planned from them, and a frame is coded
+  // again only when it overfills a window with the frames before it.
+  void FollowPlan(const std::vector<uint32_t>& first_sizes, float first_quality);
+
+  // How many frames, the next one first, the plan looks at: keys_ahead
+  // holds as many entries, or fewer where the movie ends sooner.
+  uint64_t horizon() const { return 2 * window_frames_; }
 
   // The quality to code the next frame at, at most ceiling. keys_ahead[t]
-  // (t from 1 to window_frames - 1) tells whether the t-th frame after this
-  // one will be a key frame.
+  // tells whether the t-th frame from this one (0: this one) is a key frame;
+  // no frames follow its last entry when it has fewer than horizon().
   float Choose(bool key, const std::vector<bool>& keys_ahead, float ceiling);
   // After the frame came out at `bytes` when coded at `quality` (attempt 0
   // for its first coding): true when it is kept; otherwise retry is the
@@ -55,55 +62,71 @@ class RateControl {
   // than expected, at most ceiling).
   bool Check(bool key, const std::vector<bool>& keys_ahead, float ceiling, float quality, size_t bytes, int attempt,
              float& retry);
-  // Takes the kept frame into the window and the models. expected: the size
-  // a plan expected of it (0 when not planned).
-  void Commit(bool key, float quality, size_t bytes, double expected);
+  // Takes the kept frame into the window and the models.
+  void Commit(bool key, float quality, size_t bytes);
 
   const RateWindowStats& windows() const { return stats_; }
   uint64_t window_bytes() const { return window_bytes_; }
-  // Over the frames of the current window that had a planned size: their
-  // bytes and what the plan expected of them.
-  uint64_t planned_bytes() const { return planned_bytes_; }
-  double expected_bytes() const { return expected_bytes_; }
 
  private:
-  // Bytes the model expects of the frames 1 .. j after the next one: key
-  // frames (where they will be) at quality q, predicted frames `lead` points
-  // coarser.
-  void Future(const std::vector<bool>& keys_ahead, double q, double lead, std::vector<double>& out) const;
+  struct Sample {
+    double quality, log_bytes;
+  };
+  // The plan's quality for the next frame (before a key frame's lead).
+  float Plan(const std::vector<bool>& keys_ahead);
+  // The model of the next frame's size.
+  FrameSizeModel Own(bool key) const;
+  // Windows that hold the next frame and end within the movie.
+  uint64_t Windows(const std::vector<bool>& keys_ahead) const {
+    return std::min<uint64_t>(window_frames_, std::max<size_t>(1, keys_ahead.size()));
+  }
+  // out[j]: bytes the model expects of the frames 1 .. j after the next one
+  // (for the windows that end within the movie): key frames (where they
+  // will be) at quality q, predicted frames `lead` points coarser, none
+  // below floor bytes.
+  void Future(const std::vector<bool>& keys_ahead, double q, double lead, std::vector<double>& out,
+              double floor = 0) const;
   // The highest quality in [bottom, ceiling] at which every window holding
   // the next frame (which costs self(q)) is expected within fill x budget,
   // the predicted frames among them planned `lead` points coarser.
   float Solve(const FrameSizeModel& self, const std::vector<bool>& keys_ahead, float ceiling, double fill,
               double lead) const;
   // Whether `bytes` for the next frame leaves every window room for the
-  // frames after it at quality q.
-  bool Fits(double bytes, const std::vector<bool>& keys_ahead, double q) const;
+  // frames after it at quality q (at least floor bytes each).
+  bool Fits(double bytes, const std::vector<bool>& keys_ahead, double q, double floor) const;
   void LoadPast();
 
   // A key frame's model: the predicted frames' one, scaled by their ratio.
   FrameSizeModel Model(bool key) const;
-  // Fits the predicted frames' model to their last sizes.
-  void FitPredicted();
+  // Fits a model to samples (the newest last), leaning on a slope of
+  // points_per_doubling where they say little of it.
+  static FrameSizeModel Fit(const std::deque<Sample>& samples, double points_per_doubling);
+  static void Keep(std::deque<Sample>& samples, Sample sample);
 
   uint64_t window_frames_ = 1, window_bytes_ = 0;
   float bottom_ = 0, top_ = 100;
-  struct Sample {
-    double quality, log_bytes;
-  };
   std::deque<Sample> samples_;  // the last predicted frames, newest last
   FrameSizeModel predicted_;
   double points_per_doubling_ = 12;  // the slope the fit leans on when its samples say little
   double key_ratio_ = 2;             // log2 of a key frame's size over a predicted frame's
   bool predicted_fitted_ = false;
-  bool planned_ = false;
+  // With a first pass: its sizes, and the model of the frames' sizes over
+  // them (log2 of the ratio against the quality), fitted to the last frames.
+  std::vector<uint32_t> first_sizes_;
+  float first_quality_ = 0;
+  std::deque<Sample> relative_samples_;
+  FrameSizeModel relative_;
+  uint64_t frame_ = 0;        // frames committed
+  uint64_t least_bytes_ = 0;  // the smallest predicted frame so far
+  // The plan, made for the frames from plan_from_ on, and made again every
+  // replan_every_ frames.
+  RatePlan plan_;
+  uint64_t plan_from_ = 0, replan_every_ = 1;
+  std::vector<double> plan_sizes_, plan_past_;
   float last_predicted_quality_ = -1e9f;
-  std::deque<uint32_t> recent_;  // the last window_frames - 1 frames' bytes
-  std::deque<double> recent_expected_;
-  std::vector<uint64_t> past_;  // past_[m]: bytes of the last m frames
+  std::deque<uint32_t> recent_;  // the last window_frames frames' bytes
+  std::vector<uint64_t> past_;   // past_[m]: bytes of the last m frames
   mutable std::vector<double> future_;
-  uint64_t planned_bytes_ = 0;
-  double expected_bytes_ = 0;
   double tried_quality_ = 0, tried_bytes_ = 0;  // the frame's previous coding
   double key_lead_ = 0;                         // quality points key frames are planned finer
   RateWindowStats stats_;

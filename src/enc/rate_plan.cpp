@@ -46,8 +46,9 @@ class MinTree {
 
 }  // namespace
 
-RatePlan PlanQualities(const std::vector<uint32_t>& sizes, float first_quality, double points_per_doubling,
-                       uint64_t window_frames, uint64_t window_bytes, float top) {
+RatePlan PlanQualities(const std::vector<double>& sizes, float first_quality, double points_per_doubling,
+                       uint64_t window_frames, double window_bytes, float bottom, float top,
+                       const std::vector<double>& past) {
   const size_t n = sizes.size();
   const size_t k = static_cast<size_t>(std::max<uint64_t>(1, window_frames));
   RatePlan plan;
@@ -55,15 +56,25 @@ RatePlan PlanQualities(const std::vector<uint32_t>& sizes, float first_quality, 
   plan.planned_size.resize(n);
   if (n == 0) return plan;
   auto size_at = [&](size_t i, double q) { return sizes[i] * std::exp2((q - first_quality) / points_per_doubling); };
+  // fixed[e]: the bytes of the past frames in the window ending at planned
+  // frame e, which holds the last k - 1 - e of them.
+  std::vector<double> fixed(n, 0);
+  size_t oldest = past.size() - std::min(past.size(), k - 1);
+  double held = 0;
+  for (size_t j = oldest; j < past.size(); ++j) held += past[j];
+  for (size_t e = 0; e < n && e + 1 < k; ++e) {
+    while (past.size() - oldest > k - 1 - e) held -= past[oldest++];
+    fixed[e] = held;
+  }
   // The constant quality that fills the window ending at each frame (the
   // first windows are shorter: they hold the frames so far).
   std::vector<double> fill(n);
-  uint64_t sum = 0;
+  double sum = 0;
   for (size_t e = 0; e < n; ++e) {
     sum += sizes[e];
     if (e >= k) sum -= sizes[e - k];
-    fill[e] = sum == 0 ? top
-                       : first_quality + points_per_doubling * std::log2(double(window_bytes) / double(sum));
+    const double room = window_bytes - fixed[e];
+    fill[e] = sum <= 0 ? top : room <= 0 ? bottom : first_quality + points_per_doubling * std::log2(room / sum);
   }
   // Frame i belongs to the windows ending at i .. i + k - 1: the least of
   // their qualities, by a sliding minimum from the end. No window overfills.
@@ -72,7 +83,7 @@ RatePlan PlanQualities(const std::vector<uint32_t>& sizes, float first_quality, 
     while (!least.empty() && fill[least.back()] >= fill[i]) least.pop_back();
     least.push_back(i);
     while (least.front() >= i + k) least.pop_front();
-    plan.quality[i] = static_cast<float>(std::clamp(fill[least.front()], 0.0, double(top)));
+    plan.quality[i] = static_cast<float>(std::clamp(fill[least.front()], double(bottom), double(top)));
     plan.planned_size[i] = size_at(i, plan.quality[i]);
   }
   // Only the tightest windows are full now. What the others leave is given
@@ -83,7 +94,7 @@ RatePlan PlanQualities(const std::vector<uint32_t>& sizes, float first_quality, 
   for (size_t e = 0; e < n; ++e) {
     window_sum += plan.planned_size[e];
     if (e >= k) window_sum -= plan.planned_size[e - k];
-    room[e] = double(window_bytes) - window_sum;
+    room[e] = window_bytes - fixed[e] - window_sum;
   }
   MinTree rooms(room);
   for (int round = 0; round < 200; ++round) {
@@ -99,7 +110,7 @@ RatePlan PlanQualities(const std::vector<uint32_t>& sizes, float first_quality, 
         grown = free;
         want = first_quality + points_per_doubling * std::log2((plan.planned_size[i] + grown) / sizes[i]);
       }
-      if (sizes[i] == 0 || grown <= 0) continue;
+      if (sizes[i] <= 0 || grown <= 0) continue;
       rooms.Add(i, last, -grown);
       plan.quality[i] = static_cast<float>(want);
       plan.planned_size[i] += grown;

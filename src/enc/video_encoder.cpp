@@ -24,10 +24,6 @@ constexpr float kChromaStep = 1.25f;
 // copies and flat areas.
 constexpr double kBitrateQualityTop = 130;
 constexpr double kBitrateQualityBottom = -50;
-// A planned frame's size is taken to double every this many quality points
-// (measured on photographs and generated scenes: 16 to 18).
-constexpr double kPlanPointsPerDoubling = 16;
-constexpr double kPlanMostCorrection = 40;
 
 // The quantiser step (in pixel-domain DCT units) a quality stands for.
 float StepOf(float quality) { return std::pow(44.0f, (100.0f - quality) / 100.0f); }
@@ -101,8 +97,6 @@ bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_
   rate_.Start(WindowFrames(), WindowBytes(), uint64_t{width} * height,
               static_cast<float>(kBitrateQualityBottom), static_cast<float>(kBitrateQualityTop));
   stats_.window_bytes = settings.bitrate ? WindowBytes() : 0;
-  plan_ = RatePlan{};
-  plan_correction_ = 0;
   current_ = 0;
   return true;
 }
@@ -155,13 +149,16 @@ bool VideoEncoder::ScanKey(const Picture& picture) {
 
 void VideoEncoder::PlanKeys(std::vector<bool> keys) { planned_keys_ = std::move(keys); }
 
-// Key frames after the current one where the scan found them; beyond the
-// scan (or without one) where the interval places them.
+// Key frames from the current one on where the scan found them, up to the
+// movie's end; without a scan where the interval places them.
 void VideoEncoder::LookAhead(bool key) {
-  const uint64_t k = WindowFrames();
-  keys_ahead_.assign(k, false);
+  uint64_t frames = rate_.horizon();
+  if (!planned_keys_.empty() && stats_.frames < planned_keys_.size())
+    frames = std::min<uint64_t>(frames, planned_keys_.size() - stats_.frames);
+  keys_ahead_.assign(frames, false);
+  keys_ahead_[0] = key;
   uint32_t since = key ? 0 : since_key_ + 1;
-  for (uint64_t t = 1; t < k; ++t) {
+  for (uint64_t t = 1; t < keys_ahead_.size(); ++t) {
     const uint64_t n = stats_.frames + t;
     const bool ahead =
         n < planned_keys_.size() ? planned_keys_[n] : settings_.keyint != 0 && since + 1 >= settings_.keyint;
@@ -242,27 +239,7 @@ uint64_t VideoEncoder::WindowBytes() const {
 }
 
 void VideoEncoder::PlanRate(const std::vector<uint32_t>& first_pass_sizes, float first_quality) {
-  plan_ = PlanQualities(first_pass_sizes, first_quality, kPlanPointsPerDoubling, WindowFrames(), WindowBytes(),
-                        static_cast<float>(kBitrateQualityTop));
-  rate_.FollowPlan();
-}
-
-// The highest quality a frame may have under a bit rate: the plan's, when
-// there is one.
-float VideoEncoder::Ceiling() const {
-  if (stats_.frames >= plan_.quality.size()) return static_cast<float>(kBitrateQualityTop);
-  return std::clamp(plan_.quality[stats_.frames] + plan_correction_, static_cast<float>(kBitrateQualityBottom),
-                    static_cast<float>(kBitrateQualityTop));
-}
-
-// After a planned frame: how far the sizes of the window's frames are from
-// what the plan expected at the qualities used gives the correction that
-// brings the next frames back to the plan.
-void VideoEncoder::FollowPlan() {
-  if (rate_.planned_bytes() > 0 && rate_.expected_bytes() > 0)
-    plan_correction_ = static_cast<float>(
-        std::clamp(-kPlanPointsPerDoubling * std::log2(double(rate_.planned_bytes()) / rate_.expected_bytes()),
-                   -kPlanMostCorrection, kPlanMostCorrection));
+  rate_.FollowPlan(first_pass_sizes, first_quality);
 }
 
 void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& video, bool& key) {
@@ -275,7 +252,7 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
   // that would still overfill a window is coded again, coarser, with the
   // state it changed put back first.
   if (settings_.bitrate) {
-    ceiling = Ceiling();
+    ceiling = static_cast<float>(kBitrateQualityTop);
     LookAhead(key);
     quality = rate_.Choose(key, keys_ahead_, ceiling);
     std::copy(costs_, costs_ + 3, saved_costs_);
@@ -292,12 +269,7 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
     for (int i = 0; i < 4; ++i) vectors_[i] = saved_vectors_[i];
   }
   if (settings_.bitrate) {
-    const size_t n = stats_.frames;
-    const bool planned = n < plan_.quality.size();
-    const double expected =
-        planned ? plan_.planned_size[n] * std::exp2((quality - plan_.quality[n]) / kPlanPointsPerDoubling) : 0;
-    rate_.Commit(key, quality, video.size(), expected);
-    if (planned) FollowPlan();
+    rate_.Commit(key, quality, video.size());
     stats_.quality_topped += quality >= kBitrateQualityTop;
     stats_.quality_bottomed += quality <= kBitrateQualityBottom;
     stats_.windows = rate_.windows();

@@ -9,7 +9,6 @@
 #include "enc/picture.h"
 #include "enc/plane_encoder.h"
 #include "enc/rate_control.h"
-#include "enc/rate_plan.h"
 #include "enc/stress_chooser.h"
 
 namespace dova {
@@ -102,8 +101,6 @@ class VideoEncoder {
   void Measure(const Picture& picture);
   uint64_t WindowFrames() const;
   uint64_t WindowBytes() const;
-  float Ceiling() const;
-  void FollowPlan();
 
   EncoderSettings settings_;
   uint32_t width_ = 0, height_ = 0, plane_width_ = 0, plane_height_ = 0, chroma_width_ = 0, chroma_height_ = 0;
@@ -117,8 +114,6 @@ class VideoEncoder {
   BitWriter plane_bits_;  // one plane's bits, kept to reuse its storage
   std::unique_ptr<StressChooser> stress_;  // the stress mode's choices, else null
   RateControl rate_;
-  RatePlan plan_;
-  float plan_correction_ = 0;  // quality points added to the plan
   uint32_t since_key_ = 0;
   std::vector<bool> planned_keys_;  // from a scan, when there is one
   std::vector<bool> keys_ahead_;    // the frames after the current one that are key frames

@@ -194,6 +194,53 @@ TEST(RateControl, AScannedCutGetsRoomForItsKeyFrame) {
   EXPECT_GT(cut_key[1], 3 * cut_key[0] / 2) << "cut key frame unaware " << cut_key[0] << ", scanned " << cut_key[1];
 }
 
+// Where the movie's end is known (its pictures scanned before coding), the
+// last frames take the room that no frames after them need: the last window
+// comes out full and the movie reaches the rate, every window still within
+// it. A movie shorter than a window keeps to its share of the window.
+TEST(RateControl, TheMovieEndLeavesNoRoomUnused) {
+  struct Case {
+    const char* scene;
+    uint32_t frames;
+    uint32_t bitrate;
+  } cases[] = {{"pan", 40, 60000}, {"mix", 40, 200000}, {"pan", 6, 60000}};
+  constexpr uint32_t kFps = 10, kWidth = 160, kHeight = 120;
+  for (const Case& c : cases) {
+    SceneGenerator generator;
+    ASSERT_TRUE(generator.Init(c.scene, kWidth, kHeight, c.frames));
+    std::vector<Picture> pictures(c.frames);
+    for (uint32_t n = 0; n < c.frames; ++n) generator.Render(n, false, pictures[n]);
+    EncoderSettings s;
+    s.bitrate = c.bitrate;
+    s.rate_numerator = kFps;
+    VideoEncoder scan, encoder;
+    ASSERT_TRUE(scan.Open(s, kWidth, kHeight));
+    ASSERT_TRUE(encoder.Open(s, kWidth, kHeight));
+    std::vector<bool> keys;
+    for (const Picture& picture : pictures) keys.push_back(scan.ScanKey(picture));
+    encoder.PlanKeys(keys);
+    std::vector<uint32_t> sizes;
+    std::vector<uint8_t> video;
+    for (const Picture& picture : pictures) {
+      bool key;
+      encoder.EncodeFrame(picture, video, key);
+      sizes.push_back(static_cast<uint32_t>(video.size()));
+    }
+    const uint64_t budget = c.bitrate / 8;
+    uint64_t window = 0, total = 0;
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      total += sizes[n];
+      window += sizes[n];
+      if (n >= kFps) window -= sizes[n - kFps];
+      EXPECT_LE(window, budget) << c.scene << " " << c.bitrate << ": window ending at " << n;
+    }
+    const double share = std::min(1.0, double(c.frames) / kFps);
+    EXPECT_GE(window, 0.95 * share * budget) << c.scene << " " << c.bitrate << ": the last window";
+    EXPECT_LE(window, share * budget) << c.scene << " " << c.bitrate << ": the last window";
+    EXPECT_GE(total * 8.0 * kFps / c.frames, 0.95 * c.bitrate) << c.scene << " " << c.bitrate;
+  }
+}
+
 // At low rates a key frame is planned finer than the predicted frames that
 // share its windows (they mostly copy it); at high rates it is not. Either
 // way every window holds. Frames here cost exactly what a size curve says.
@@ -208,15 +255,15 @@ TEST(RateControl, KeyFramesAreFinerAtLowRates) {
     std::vector<uint64_t> sizes;
     for (uint64_t n = 0; n < kFrames; ++n) {
       const bool key = n % kKeyEvery == 0;
-      std::vector<bool> ahead(kWindow, false);
-      for (uint64_t t = 1; t < kWindow; ++t) ahead[t] = (n + t) % kKeyEvery == 0;
+      std::vector<bool> ahead(rate.horizon());
+      for (uint64_t t = 0; t < ahead.size(); ++t) ahead[t] = (n + t) % kKeyEvery == 0;
       float quality = rate.Choose(key, ahead, 130), retry = quality;
       size_t size = 0;
       for (int attempt = 0;; ++attempt, quality = retry) {
         size = static_cast<size_t>(bytes(key, quality));
         if (rate.Check(key, ahead, 130, quality, size, attempt, retry)) break;
       }
-      rate.Commit(key, quality, size, 0);
+      rate.Commit(key, quality, size);
       sizes.push_back(size);
       if (n == 0) gap[high] += quality;
       if (n >= 1 && n <= 5) gap[high] -= quality / 5;
