@@ -1,7 +1,15 @@
 #include "video/symbol_coder.h"
 
+#include <cstring>
+
 namespace dova {
 namespace {
+
+static_assert([] {
+  for (uint8_t longest : kMaxCodeLength)
+    if (longest > kSymbolLookupBits) return false;
+  return true;
+}());
 
 // Explicit list: n + 1 listed values, then the unlisted ones ascending.
 void ReadListedMap(BitReader& r, SymbolCoder& coder) {
@@ -44,6 +52,24 @@ void ReadMergedMap(BitReader& r, SymbolCoder& coder) {
 }
 
 }  // namespace
+
+void FillSymbolLookup(SymbolCoder& coder) {
+  const uint8_t* codes = CodeLookup(coder.table);
+  const uint32_t used = 1u << kMaxCodeLength[coder.table];
+  for (uint32_t j = 0; j < used; ++j)
+    coder.lookup[j] = static_cast<uint8_t>((codes[j] & 0xF0) | coder.symbol_map[codes[j] & 15]);
+  for (uint32_t filled = used; filled < sizeof coder.lookup; filled *= 2)
+    std::memcpy(coder.lookup + filled, coder.lookup, filled);
+  coder.ready = true;
+}
+
+SymbolCoder MakeSymbolCoder(uint32_t table, const uint8_t symbol_map[16]) {
+  SymbolCoder coder;
+  coder.table = static_cast<uint8_t>(table);
+  for (int i = 0; i < 16; ++i) coder.symbol_map[i] = symbol_map[i];
+  FillSymbolLookup(coder);
+  return coder;
+}
 
 SymbolCoder ReadSymbolCoder(BitReader& r) {
   SymbolCoder coder;

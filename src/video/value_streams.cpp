@@ -10,12 +10,13 @@ inline void FillBytes(uint8_t* out, uint32_t n, uint8_t v) { std::memset(out, v,
 
 // Block types and scaled sub-types: a fill, or symbols below 12 as values and
 // 12 to 15 repeating the last value 4, 8, 12 or 32 times.
-bool ReadTypeBatch(BitReader& reader, const SymbolCoder& coder, uint8_t* out, uint32_t n) {
+bool ReadTypeBatch(BitReader& reader, SymbolCoder& symbols, uint8_t* out, uint32_t n) {
   BitReader r = reader;
   bool ok = true;
   if (ReadBit(r)) {
     FillBytes(out, n, static_cast<uint8_t>(ReadBits(r, 4)));
   } else {
+    const SymbolCoder& coder = PrepareSymbolCoder(symbols);
     static constexpr uint32_t kRepeat[4] = {4, 8, 12, 32};
     uint8_t last = 0;
     uint32_t count = 0;
@@ -42,7 +43,7 @@ bool ReadTypeBatch(BitReader& reader, const SymbolCoder& coder, uint8_t* out, ui
 // One colour: the high nibble with the coder of the current context, then the
 // low nibble; older revisions store sign and magnitude around 128.
 inline uint8_t ReadColour(BitReader& r, PlaneStreams& ps, uint32_t& context) {
-  uint32_t high = DecodeSymbol(r, ps.high_nibble[context]);
+  uint32_t high = DecodeSymbol(r, PrepareSymbolCoder(ps.high_nibble[context]));
   uint32_t low = DecodeSymbol(r, ps.colours);
   context = high;
   uint32_t v = high * 16 + low;
@@ -53,6 +54,7 @@ inline uint8_t ReadColour(BitReader& r, PlaneStreams& ps, uint32_t& context) {
 void ReadColourBatch(BitReader& reader, PlaneStreams& ps, uint8_t* out, uint32_t n) {
   BitReader r = reader;
   uint32_t context = ps.colour_context;
+  PrepareSymbolCoder(ps.colours);
   if (ReadBit(r)) {
     FillBytes(out, n, ReadColour(r, ps, context));
   } else {
@@ -62,8 +64,9 @@ void ReadColourBatch(BitReader& reader, PlaneStreams& ps, uint8_t* out, uint32_t
   reader = r;
 }
 
-void ReadPatternBatch(BitReader& reader, const SymbolCoder& coder, uint8_t* out, uint32_t n) {
+void ReadPatternBatch(BitReader& reader, SymbolCoder& symbols, uint8_t* out, uint32_t n) {
   BitReader r = reader;
+  const SymbolCoder& coder = PrepareSymbolCoder(symbols);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t low = DecodeSymbol(r, coder);
     uint32_t high = DecodeSymbol(r, coder);
@@ -77,13 +80,36 @@ inline uint8_t SignedByte(uint32_t magnitude, BitReader& r) {
   return static_cast<uint8_t>(magnitude);
 }
 
-void ReadMotionBatch(BitReader& reader, const SymbolCoder& coder, uint8_t* out, uint32_t n) {
+// A motion coder's lookup: each value of the next bits decodes to the mapped
+// symbol and, when it is not 0, the sign bit after its code.
+void FillMotionLookup(SymbolCoder& symbols, uint16_t* lookup) {
+  const SymbolCoder& coder = PrepareSymbolCoder(symbols);
+  for (uint32_t j = 0; j < (1u << kMotionLookupBits); ++j) {
+    const uint32_t entry = coder.lookup[j & ((1u << kSymbolLookupBits) - 1)];
+    uint32_t length = entry >> 4;
+    const uint32_t magnitude = entry & 15;
+    uint32_t value = magnitude;
+    if (magnitude != 0) {
+      if ((j >> length) & 1) value = 0u - magnitude;
+      ++length;
+    }
+    lookup[j] = static_cast<uint16_t>(length << 8 | (value & 0xFF));
+  }
+}
+
+void ReadMotionBatch(BitReader& reader, PlaneStreams& ps, int axis, uint8_t* out, uint32_t n) {
   BitReader r = reader;
   if (ReadBit(r)) {
     uint32_t m = ReadBits(r, 4);
     FillBytes(out, n, SignedByte(m, r));
   } else {
-    for (uint32_t i = 0; i < n; ++i) out[i] = SignedByte(DecodeSymbol(r, coder), r);
+    const uint16_t* lookup = ps.motion_lookup[axis];
+    if (!ps.motion[axis].ready) FillMotionLookup(ps.motion[axis], ps.motion_lookup[axis]);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t entry = lookup[PeekBits(r, kMotionLookupBits)];
+      SkipBits(r, entry >> 8);
+      out[i] = static_cast<uint8_t>(entry);
+    }
   }
   reader = r;
 }
@@ -114,11 +140,12 @@ void ReadDcBatch(BitReader& reader, bool inter, int16_t* out, uint32_t n) {
   reader = r;
 }
 
-void ReadRunBatch(BitReader& reader, const SymbolCoder& coder, uint8_t* out, uint32_t n) {
+void ReadRunBatch(BitReader& reader, SymbolCoder& symbols, uint8_t* out, uint32_t n) {
   BitReader r = reader;
   if (ReadBit(r)) {
     FillBytes(out, n, static_cast<uint8_t>(ReadBits(r, 4)));
   } else {
+    const SymbolCoder& coder = PrepareSymbolCoder(symbols);
     for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(DecodeSymbol(r, coder));
   }
   reader = r;
@@ -158,8 +185,8 @@ void StartPlaneStreams(PlaneStreams& ps, BitReader& r, uint8_t* storage, uint32_
   for (SymbolCoder& coder : ps.high_nibble) coder = ReadSymbolCoder(r);
   ps.colours = ReadSymbolCoder(r);
   ps.patterns = ReadSymbolCoder(r);
-  ps.motion_x = ReadSymbolCoder(r);
-  ps.motion_y = ReadSymbolCoder(r);
+  ps.motion[0] = ReadSymbolCoder(r);
+  ps.motion[1] = ReadSymbolCoder(r);
   ps.run_lengths = ReadSymbolCoder(r);
   if (Overrun(r)) ps.status = kVideoDataOverrun;
 }
@@ -185,8 +212,8 @@ void RefillStreams(PlaneStreams& ps, BitReader& r) {
       case kScaledTypes: ok = ReadTypeBatch(r, ps.scaled_types, ps.bytes[id], n); break;
       case kColours: ReadColourBatch(r, ps, ps.bytes[id], n); break;
       case kPatterns: ReadPatternBatch(r, ps.patterns, ps.bytes[id], n); break;
-      case kMotionX: ReadMotionBatch(r, ps.motion_x, ps.bytes[id], n); break;
-      case kMotionY: ReadMotionBatch(r, ps.motion_y, ps.bytes[id], n); break;
+      case kMotionX: ReadMotionBatch(r, ps, 0, ps.bytes[id], n); break;
+      case kMotionY: ReadMotionBatch(r, ps, 1, ps.bytes[id], n); break;
       case kIntraDc: ReadDcBatch(r, false, ps.dc[0], n); break;
       case kInterDc: ReadDcBatch(r, true, ps.dc[1], n); break;
       case kRunLengths: ReadRunBatch(r, ps.run_lengths, ps.bytes[id], n); break;

@@ -48,6 +48,9 @@ size_t StreamStorageBytes(int stream, uint32_t stride);
 // All nine streams.
 size_t AllStreamStorageBytes(uint32_t stride);
 
+// A motion value's code and its sign bit fit in this many bits.
+inline constexpr uint32_t kMotionLookupBits = kSymbolLookupBits + 1;
+
 struct ValueStream {
   uint32_t read_pos = 0;
   uint32_t end_pos = 0;
@@ -60,7 +63,11 @@ struct PlaneStreams {
   ValueStream streams[kStreamCount];
   uint8_t* bytes[kStreamCount] = {};  // byte streams (motion values as signed bytes)
   int16_t* dc[2] = {};                // intra_dc and inter_dc values
-  SymbolCoder block_types, scaled_types, high_nibble[16], colours, patterns, motion_x, motion_y, run_lengths;
+  SymbolCoder block_types, scaled_types, high_nibble[16], colours, patterns, motion[2], run_lengths;
+  // Motion x and y: for every value of the next kMotionLookupBits bits, the
+  // bits that a value takes (code and sign) × 256 + the value as a signed
+  // byte. Filled with the first coded batch (motion[axis] is then prepared).
+  uint16_t motion_lookup[2][1u << kMotionLookupBits];
   uint32_t colour_context = 0;        // high nibble of the last colour
   bool signed_colours = false;        // older revisions: colours are sign and magnitude around 128
   int status = kVideoOk;              // sticky: the first fault found in this plane

@@ -126,9 +126,9 @@ TEST(CodeTables, EveryTableIsACompletePrefixCodeAndDecodesItsWords) {
     double kraft = 0;
     for (int i = 0; i < 16; ++i) kraft += 1.0 / (1 << kCodeWords[t][i].length);
     EXPECT_DOUBLE_EQ(kraft, 1.0) << "table " << t;
-    SymbolCoder coder;
-    coder.table = static_cast<uint8_t>(t);
-    for (int i = 0; i < 16; ++i) coder.symbol_map[i] = static_cast<uint8_t>(15 - i);
+    uint8_t reversed[16];
+    for (int i = 0; i < 16; ++i) reversed[i] = static_cast<uint8_t>(15 - i);
+    SymbolCoder coder = MakeSymbolCoder(t, reversed);
     BitWriter w;
     for (int i = 0; i < 16; ++i) w.PutBits(kCodeWords[t][i].bits, kCodeWords[t][i].length);
     w.PutBits(0x5A, 8);
@@ -148,9 +148,9 @@ TEST(SymbolCoder, DecodeLoadsAWordOnlyWhenTheCodeNeedsIt) {
   ResetBitReader(r, bytes.data(), bytes.size());
   ReadBits(r, 16);
   ReadBits(r, 15);
-  SymbolCoder coder;
-  coder.table = 13;
-  for (int i = 0; i < 16; ++i) coder.symbol_map[i] = static_cast<uint8_t>(i);
+  uint8_t identity[16];
+  for (int i = 0; i < 16; ++i) identity[i] = static_cast<uint8_t>(i);
+  SymbolCoder coder = MakeSymbolCoder(13, identity);
   EXPECT_EQ(DecodeSymbol(r, coder), 0u);
   EXPECT_EQ(NextWordPosition(r), 4u);
   EXPECT_FALSE(Overrun(r));  // the look-ahead past the end loaded nothing

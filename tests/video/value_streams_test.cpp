@@ -125,6 +125,60 @@ TEST(ValueStreams, FillsMotionAndRunLengths) {
   EXPECT_EQ(ReadBits(f.r, 8), 0xA5u);
 }
 
+TEST(ValueStreams, CodedBatchesOfEveryTableWithAListedMap) {
+  // Motion, run length and pattern batches of all sixteen symbols through
+  // each table's longest and shortest codes, with the map 15..8, 0..7 and
+  // motion signs alternating: the code, its map and the sign bit after it
+  // must all be taken from the right bits.
+  uint8_t map[16];
+  for (int i = 0; i < 16; ++i) map[i] = static_cast<uint8_t>(i < 8 ? 15 - i : i - 8);
+  uint32_t index_of[16];
+  for (uint32_t i = 0; i < 16; ++i) index_of[map[i]] = i;
+  for (int t = 1; t < kCodeTableCount; ++t) {
+    auto put_symbol = [&](BitWriter& w, uint32_t v) {
+      w.PutBits(kCodeWords[t][index_of[v]].bits, kCodeWords[t][index_of[v]].length);
+    };
+    BitWriter w;
+    w.PutBits(0, 19 * 4);  // block and scaled types, sixteen high nibbles, colours
+    for (int coder = 0; coder < 4; ++coder) {  // patterns, motion x and y, run lengths
+      w.PutBits(static_cast<uint32_t>(t), 4), w.PutBit(1), w.PutBits(7, 3);
+      for (int i = 0; i < 8; ++i) w.PutBits(map[i], 4);
+    }
+    for (int s = 0; s < kStreamCount; ++s) {
+      bool coded = s == kPatterns || s == kMotionX || s == kMotionY || s == kRunLengths;
+      w.PutBits(coded ? (s == kPatterns ? 8 : 16) : 0, Header(s, 64));
+      if (!coded) continue;
+      if (s != kPatterns) w.PutBit(0);
+      for (uint32_t v = 0; v < 16; ++v) {
+        if (s == kPatterns && v % 2) continue;
+        put_symbol(w, v);
+        if (s == kPatterns) put_symbol(w, v + 1);
+        if ((s == kMotionX || s == kMotionY) && v != 0) w.PutBit((v + static_cast<uint32_t>(s)) % 2);
+      }
+    }
+    w.PutBits(0xA5, 8);
+    std::vector<uint8_t> bits = w.Bytes();
+    std::vector<uint8_t> storage(VideoStreamStorageBytes(64));
+    Refilled f;
+    ResetBitReader(f.r, bits.data(), bits.size());
+    StartPlaneStreams(f.ps, f.r, storage.data(), 64, 64, false);
+    RefillStreams(f.ps, f.r);
+    ASSERT_EQ(f.ps.status, kVideoOk) << "table " << t;
+    std::vector<int32_t> runs, patterns, motion[2];
+    for (int32_t v = 0; v < 16; ++v) {
+      runs.push_back(v);
+      if (v % 2 == 0) patterns.push_back((v + 1) * 16 + v);
+      for (int axis = 0; axis < 2; ++axis)
+        motion[axis].push_back((v + kMotionX + axis) % 2 && v != 0 ? -v : v);
+    }
+    EXPECT_EQ(f.Values(kRunLengths), runs) << "table " << t;
+    EXPECT_EQ(f.Values(kPatterns), patterns) << "table " << t;
+    EXPECT_EQ(f.Values(kMotionX), motion[0]) << "table " << t;
+    EXPECT_EQ(f.Values(kMotionY), motion[1]) << "table " << t;
+    EXPECT_EQ(ReadBits(f.r, 8), 0xA5u) << "table " << t;
+  }
+}
+
 TEST(ValueStreams, ColourContextAndFill) {
   // The high-nibble coder of context 0 uses table 0, the one of context 3
   // table 13: a wrong context would misread the second colour.
