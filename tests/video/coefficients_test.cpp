@@ -3,10 +3,12 @@
 // reads is checked too.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "enc/bit_writer.h"
+#include "enc/coefficient_writer.h"
 #include "video/coefficients.h"
 #include "video/scan_orders.h"
 
@@ -78,6 +80,94 @@ TEST(Coefficients, MagnitudeBitsOfHigherPlanes) {
   EXPECT_TRUE(DecodeCoefficients(b.r, 0, c));
   EXPECT_TRUE(b.AtSentinel());
   EXPECT_EQ(c[1], -7);
+}
+
+// Blocks of every density and size of value, written back to back with a
+// 5-bit tag after each (so that blocks start at every bit alignment) by the
+// encoder's writer: every value, every tag and the end must come back.
+struct RandomBlocks {
+  std::mt19937 rng{19};
+  // Coding-order values: each position non-zero with the given chance, with
+  // magnitudes 1 to largest.
+  template <typename T>
+  void Fill(T* value, int count, double density, int largest) {
+    std::bernoulli_distribution nonzero(density), negative(0.5);
+    std::uniform_int_distribution<int> magnitude(1, largest);
+    for (int k = 0; k < count; ++k) {
+      int v = nonzero(rng) ? magnitude(rng) : 0;
+      value[k] = static_cast<T>(negative(rng) ? -v : v);
+    }
+  }
+};
+
+TEST(Coefficients, RandomBlocksComeBackThroughTheWriter) {
+  const double densities[] = {0.02, 0.1, 0.3, 0.6, 0.9, 1.0};
+  const int largest[] = {1, 2, 3, 9, 100, 4095, 32767};
+  RandomBlocks random;
+  std::vector<std::vector<int16_t>> blocks;
+  BitWriter w;
+  for (double density : densities) {
+    for (int top : largest) {
+      for (int n = 0; n < 20; ++n) {
+        std::vector<int16_t> value(64);
+        random.Fill(value.data() + 1, 63, density, top);
+        WriteCoefficients(w, value.data());
+        w.PutBits(static_cast<uint32_t>(blocks.size() % 32), 5);
+        blocks.push_back(value);
+      }
+    }
+  }
+  w.PutBits(0xD, 4);
+  std::vector<uint8_t> bytes = w.Bytes();
+  BitReader r;
+  ResetBitReader(r, bytes.data(), bytes.size());
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    int16_t c[64];
+    bool any = false;
+    for (int k = 1; k < 64; ++k) any |= blocks[b][k] != 0;
+    ASSERT_EQ(DecodeCoefficients(r, 123, c), any) << "block " << b;
+    EXPECT_EQ(c[0], 123) << "block " << b;
+    for (int k = 1; k < 64; ++k) ASSERT_EQ(c[kCoefficientOrder[k]], blocks[b][k]) << "block " << b << " index " << k;
+    ASSERT_EQ(ReadBits(r, 5), b % 32) << "block " << b;
+  }
+  EXPECT_EQ(ReadBits(r, 4), 0xDu);
+  EXPECT_FALSE(Overrun(r));
+}
+
+TEST(Residue, RandomResiduesComeBackThroughTheWriter) {
+  const double densities[] = {0.02, 0.1, 0.3, 0.6, 1.0};
+  const int largest[] = {1, 2, 7, 40, 127};
+  RandomBlocks random;
+  std::vector<std::vector<int8_t>> residues;
+  BitWriter w;
+  for (double density : densities) {
+    for (int top : largest) {
+      for (int n = 0; n < 20; ++n) {
+        std::vector<int8_t> value(64);
+        random.Fill(value.data(), 64, density, top);
+        if (!WriteResidue(w, value.data())) continue;
+        w.PutBits(static_cast<uint32_t>(residues.size() % 32), 5);
+        residues.push_back(value);
+      }
+    }
+  }
+  ASSERT_GT(residues.size(), 200u);
+  w.PutBits(0xD, 4);
+  std::vector<uint8_t> bytes = w.Bytes();
+  BitReader r;
+  ResetBitReader(r, bytes.data(), bytes.size());
+  for (size_t b = 0; b < residues.size(); ++b) {
+    uint8_t block[64];
+    for (int i = 0; i < 64; ++i) block[i] = static_cast<uint8_t>(i * 3);
+    DecodeResidue(r, ReadBits(r, 7), block);
+    for (int k = 0; k < 64; ++k) {
+      int i = kCoefficientOrder[k];
+      ASSERT_EQ(block[i], static_cast<uint8_t>(i * 3 + residues[b][k])) << "residue " << b << " index " << k;
+    }
+    ASSERT_EQ(ReadBits(r, 5), b % 32) << "residue " << b;
+  }
+  EXPECT_EQ(ReadBits(r, 4), 0xDu);
+  EXPECT_FALSE(Overrun(r));
 }
 
 // Bits of a w = 7 residue whose positions get a value one per plane, so that
