@@ -12,8 +12,10 @@
 namespace dova {
 namespace {
 
-// 8 bytes per row through a local, so source and target may overlap.
+// 8 bytes per row through a local, so source and target may overlap. Most
+// blocks of a moving picture come through here: the loop is unrolled.
 inline void CopyRows8(uint8_t* dst, uint32_t dst_stride, const uint8_t* src, uint32_t src_stride) {
+#pragma GCC unroll 8
   for (int row = 0; row < 8; ++row, dst += dst_stride, src += src_stride) {
     uint64_t v;
     std::memcpy(&v, src, 8);
@@ -58,6 +60,7 @@ class PlaneDecoder {
     if (sx < 0 || sy < 0 || sx + 8 > g_.stride || sy + 8 > g_.rows) return nullptr;
     return reference_ + static_cast<size_t>(sy) * g_.stride + static_cast<size_t>(sx);
   }
+  uint32_t CopyRun(uint32_t x, uint32_t y);
   bool DecodeBlock(uint32_t type, uint32_t x, uint32_t y);
   bool DecodeScaled(uint32_t x, uint32_t y);
   bool AssembleRun(uint8_t block[64]);
@@ -164,14 +167,35 @@ bool PlaneDecoder::DecodeScaled(uint32_t x, uint32_t y) {
   return true;
 }
 
+// A copy block at (x, y) and the copy blocks that follow it in the row, as
+// one span: their types are taken, and the span is copied 8 rows at once.
+// Returns the span's width. A plane that has already run past its data stops
+// after this one block, as it does after any other.
+uint32_t PlaneDecoder::CopyRun(uint32_t x, uint32_t y) {
+  ValueStream& s = ps_.streams[kBlockTypes];
+  const uint8_t* types = ps_.bytes[kBlockTypes];
+  const uint32_t most = Overrun(r_) ? 1 : (g_.width - x + 7) / 8;
+  uint32_t blocks = 1;
+  while (blocks < most && s.read_pos < s.end_pos && types[s.read_pos] == kTypeCopy) {
+    ++s.read_pos;
+    ++blocks;
+  }
+  if (target_ != reference_) {
+    size_t offset = size_t{y} * g_.stride + x;
+    if (blocks == 1) {
+      CopyRows8(target_ + offset, g_.stride, reference_ + offset, g_.stride);
+    } else {
+      for (int row = 0; row < 8; ++row, offset += g_.stride) std::memcpy(target_ + offset, reference_ + offset, 8 * blocks);
+    }
+  }
+  return 8 * blocks;
+}
+
 bool PlaneDecoder::DecodeBlock(uint32_t type, uint32_t x, uint32_t y) {
   size_t offset = size_t{y} * g_.stride + x;
   uint8_t* dst = target_ + offset;
   uint8_t block[64];
   switch (type) {
-    case kTypeCopy:
-      if (target_ != reference_) CopyRows8(dst, g_.stride, reference_ + offset, g_.stride);
-      return true;
     case kTypeMotion: {
       const uint8_t* src = MotionSource(x, y);
       if (!src) break;
@@ -251,12 +275,17 @@ PlaneResult PlaneDecoder::Run(const uint8_t* data, size_t size, const PlaneStora
     RefillStreams(ps_, r_);
     for (uint32_t x = 0; x < g_.width && ps_.status == kVideoOk;) {
       uint32_t type = TakeByte(ps_, kBlockTypes);
-      if (type == kTypeScaled)
+      uint32_t step = 8;
+      if (type == kTypeCopy) {
+        step = CopyRun(x, y);
+      } else if (type == kTypeScaled) {
         DecodeScaled(x, y);
-      else
+        step = 16;
+      } else {
         DecodeBlock(type, x, y);
+      }
       if (Overrun(r_) && ps_.status == kVideoOk) ps_.status = kVideoDataOverrun;
-      x += type == kTypeScaled ? 16 : 8;
+      x += step;
     }
   }
   return {ps_.status, NextWordPosition(r_)};

@@ -76,6 +76,46 @@ TEST(PlaneDecoder, CopyMotionAndUntouchedTypes) {
   EXPECT_EQ(f.map[1], 1);
 }
 
+TEST(PlaneDecoder, NeighbouringCopiesStopAtOtherTypesAndAtTheRowsEnd) {
+  // One batch of types holds both rows, so copies at the end of the first
+  // row run on into copies at the start of the second.
+  PlaneFixture f(40, 16);
+  PlaneBuilder b(40);
+  const uint32_t types[2][5] = {{6, 0, 0, 0, 0}, {0, 0, 6, 0, 0}};
+  for (const auto& row : types) {
+    b.BeginRow();
+    for (uint32_t type : row) {
+      b.Type(type);
+      if (type == 6) b.Colour(0x42);
+    }
+  }
+  ASSERT_EQ(f.Decode(b.Finish()), kVideoOk);
+  for (uint32_t by = 0; by < 2; ++by) {
+    for (uint32_t bx = 0; bx < 5; ++bx) {
+      if (types[by][bx] == 6) {
+        f.ExpectBlock(bx * 8, by * 8, [](uint32_t, uint32_t) { return 0x42; }, "fill");
+      } else {
+        f.ExpectBlock(bx * 8, by * 8, [&](uint32_t x, uint32_t y) { return f.R(bx * 8 + x, by * 8 + y); }, "copy");
+      }
+    }
+  }
+}
+
+TEST(PlaneDecoder, CopiesAfterTheDataHasRunOutStopAfterOneBlock) {
+  // The types fit in the first 16 bytes; the empty batches after them run
+  // past the end. The plane stops after its first block as after any other.
+  PlaneFixture f(32, 8);
+  PlaneBuilder b(32);
+  b.BeginRow();
+  for (int i = 0; i < 4; ++i) b.Type(0);
+  std::vector<uint8_t> data = b.Finish();
+  ASSERT_GT(data.size(), 16u);
+  data.resize(16);
+  EXPECT_EQ(f.Decode(data), kVideoDataOverrun);
+  f.ExpectBlock(0, 0, [&](uint32_t x, uint32_t y) { return f.R(x, y); }, "copy");
+  f.ExpectBlock(8, 0, [](uint32_t, uint32_t) { return 0xEE; }, "after the stop");
+}
+
 TEST(PlaneDecoder, TypesTwelveToFifteenComeFromFillsAndKeepTheTarget) {
   for (uint32_t type = 12; type < 16; ++type) {
     PlaneFixture f(16, 8);
