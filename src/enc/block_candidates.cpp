@@ -246,8 +246,11 @@ void TryIntra(const CandidateContext& ctx, const uint8_t in[64], int q, const Bl
   Quantise(*ctx.forward, dct, inverse_step, 0.5f, 0.45f, 0, 2047, raster);
   out.type = kTypeIntra;
   out.q = static_cast<uint8_t>(q);
+  // A scaled area's coefficient stands for a 2x2 square of each sample, so
+  // an error in it costs four times its weight on the half-resolution block.
+  const float lambda = t.scaled ? ctx.lambda / 4 : ctx.lambda;
   uint32_t coefficient_bits =
-      TrimLevels(*ctx.forward, dct, inverse_step, ctx.lambda, ctx.most_trims, raster, out.coefficients);
+      TrimLevels(*ctx.forward, dct, inverse_step, lambda, ctx.most_trims, raster, out.coefficients);
   float bits = coefficient_bits + 4 + DcBits(raster[0], ctx.last_intra_dc);
   out.cost = 1e300;
   if (!t.scaled && TransformLoses(ctx, out, dct, inverse_step, raster, bits, against)) return;
