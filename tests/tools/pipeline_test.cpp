@@ -122,6 +122,31 @@ TEST_F(Pipeline, BitrateSummarySaysWhetherEveryWindowHeld) {
   }
 }
 
+// Under a bit rate the movie's last frames use the room their windows
+// leave, and a movie shorter than a window keeps to its share of it: the
+// summary's rate comes close to the one asked for, without a window over.
+TEST_F(Pipeline, BitrateIsReachedUpToTheMovieEnd) {
+  std::string movie = *dir_ + "/end.dov";
+  struct Case {
+    int frames;  // at 30 frames per second
+    double kbit;
+  } cases[] = {{20, 100}, {45, 100}, {45, 400}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.frames) + " frames at " + std::to_string(int(c.kbit)) + "k";
+    int status = -1;
+    std::string out = Output(std::string(DOVAENC) + " --quiet --generate pan --size 160x120 --frames " +
+                                 std::to_string(c.frames) + " --bitrate " + std::to_string(int(c.kbit)) + "k " + movie,
+                             &status);
+    ASSERT_EQ(status, 0) << what;
+    EXPECT_EQ(out.find("note:"), std::string::npos) << what << ": " << out;
+    double reached = 0;
+    ASSERT_EQ(std::sscanf(out.substr(out.find("bitrate: ")).c_str(), "bitrate: %lf", &reached), 1) << out;
+    EXPECT_GE(reached, 0.95 * c.kbit) << what;
+    if (c.frames < 30) EXPECT_LE(reached, c.kbit) << what;
+    EXPECT_EQ(RunCommand(Tool("verify " + movie)), 0) << what;
+  }
+}
+
 TEST_F(Pipeline, SurfaceWritesEveryFormatAtTheDisplaySize) {
   struct {
     int code;
