@@ -24,9 +24,6 @@ constexpr double kSlopeWeight = 16;
 // With a first pass, the model of the frames' sizes over it starts at this
 // slope (measured on photographs and generated scenes: 16 to 18).
 constexpr double kFirstPassPointsPerDoubling = 16;
-// How far a key frame's measurement moves the ratio of key frames to
-// predicted frames.
-constexpr double kKeyFollow = 0.7;
 // A kept frame must leave the frames after it in its windows room for this
 // many quality points below its own; otherwise it is coded again.
 constexpr double kMostQualityGap = 12;
@@ -63,10 +60,12 @@ void RateControl::Start(uint64_t window_frames, uint64_t window_bytes, uint64_t 
   bottom_ = bottom;
   top_ = top;
   points_per_doubling_ = 12;
+  key_points_per_doubling_ = 12;
   predicted_ = FrameSizeModel{};
   predicted_.points_per_doubling = points_per_doubling_;
   predicted_.Through(60, std::max(1.0, double(pixels) * kFirstKeyBytesPerPixel * kFirstPredictedShare));
-  key_ratio_ = -std::log2(kFirstPredictedShare);
+  key_quality_ = 60;
+  key_log_bytes_ = std::log2(std::max(1.0, double(pixels) * kFirstKeyBytesPerPixel));
   predicted_fitted_ = false;
   samples_.clear();
   last_predicted_quality_ = -1e9f;
@@ -88,8 +87,17 @@ void RateControl::Start(uint64_t window_frames, uint64_t window_bytes, uint64_t 
 
 FrameSizeModel RateControl::Model(bool key) const {
   FrameSizeModel m = predicted_;
-  if (key) m.offset += key_ratio_;
+  if (key) {
+    m.points_per_doubling = key_points_per_doubling_;
+    m.offset = key_log_bytes_ - key_quality_ / m.points_per_doubling;
+  }
   return m;
+}
+
+void RateControl::FirstKey(double bytes, float quality) {
+  key_quality_ = quality;
+  key_log_bytes_ = std::log2(std::max(1.0, bytes));
+  predicted_.Through(quality, std::max(1.0, bytes * kFirstPredictedShare));
 }
 
 void RateControl::FollowPlan(const std::vector<uint32_t>& first_sizes, float first_quality) {
@@ -130,20 +138,25 @@ void RateControl::Keep(std::deque<Sample>& samples, Sample sample) {
 }
 
 FrameSizeModel RateControl::Own(bool key) const {
-  if (frame_ >= first_sizes_.size()) return Model(key);
-  FrameSizeModel m = relative_;
-  m.offset += std::log2(std::max(1.0, double(first_sizes_[frame_])));
+  FrameSizeModel m = frame_ < first_sizes_.size() ? relative_ : Model(key);
+  if (frame_ < first_sizes_.size())
+    m.offset += std::log2(std::max(1.0, double(first_sizes_[frame_])));
+  else if (key)
+    m.offset += std::log2(scale_);
   return m;
 }
 
-float RateControl::Plan(const std::vector<bool>& keys_ahead) {
+float RateControl::Plan(const FramesAhead& keys_ahead) {
   const uint64_t n = std::max<size_t>(1, keys_ahead.size());
   if (frame_ < plan_from_ + replan_every_ && frame_ - plan_from_ < plan_.quality.size())
     return plan_.quality[frame_ - plan_from_];
   // The frames' sizes at a reference quality: from the first pass, or from
   // the models (key frames at their lead).
   const bool first_pass = frame_ < first_sizes_.size();
-  const double reference = first_pass ? first_quality_ : 60;
+  // (near the qualities to come, where the two kinds' slopes matter least).
+  const double reference = first_pass                        ? first_quality_
+                           : last_predicted_quality_ > -1e8f ? last_predicted_quality_
+                                                             : 60.0;
   const FrameSizeModel& scale = first_pass ? relative_ : predicted_;
   plan_sizes_.resize(n);
   for (uint64_t t = 0; t < n; ++t) {
@@ -152,8 +165,8 @@ float RateControl::Plan(const std::vector<bool>& keys_ahead) {
       bytes = std::max(1.0, double(first_sizes_[std::min<uint64_t>(frame_ + t, first_sizes_.size() - 1)])) *
               relative_.Bytes(reference);
     else
-      bytes = t < keys_ahead.size() && keys_ahead[t] ? Model(true).Bytes(reference + key_lead_)
-                                                     : predicted_.Bytes(reference);
+      bytes = keys_ahead.Key(t) ? keys_ahead.Scale(t) * Model(true).Bytes(reference + key_lead_)
+                                : predicted_.Bytes(reference);
     plan_sizes_[t] = bytes;
   }
   plan_past_.assign(recent_.begin(), recent_.end());
@@ -165,16 +178,15 @@ float RateControl::Plan(const std::vector<bool>& keys_ahead) {
   return plan_.quality[0];
 }
 
-void RateControl::Future(const std::vector<bool>& keys_ahead, double q, double lead, std::vector<double>& out,
+void RateControl::Future(const FramesAhead& keys_ahead, double q, double lead, std::vector<double>& out,
                          double floor) const {
-  const double key = std::max(floor, Model(true).Bytes(q)), predicted = std::max(floor, predicted_.Bytes(q - lead));
+  const double key = Model(true).Bytes(q), predicted = predicted_.Bytes(q - lead);
   out[0] = 0;
-  for (uint64_t t = 1; t < Windows(keys_ahead); ++t) {
-    out[t] = out[t - 1] + (t < keys_ahead.size() && keys_ahead[t] ? key : predicted);
-  }
+  for (uint64_t t = 1; t < Windows(keys_ahead); ++t)
+    out[t] = out[t - 1] + std::max(floor, keys_ahead.Key(t) ? keys_ahead.Scale(t) * key : predicted);
 }
 
-bool RateControl::Fits(double bytes, const std::vector<bool>& keys_ahead, double q, double floor) const {
+bool RateControl::Fits(double bytes, const FramesAhead& keys_ahead, double q, double floor) const {
   Future(keys_ahead, q, 0, future_, floor);
   const uint64_t k = window_frames_;
   for (uint64_t j = 0; j < Windows(keys_ahead); ++j)
@@ -182,7 +194,7 @@ bool RateControl::Fits(double bytes, const std::vector<bool>& keys_ahead, double
   return true;
 }
 
-float RateControl::Solve(const FrameSizeModel& self, const std::vector<bool>& keys_ahead, float ceiling, double fill,
+float RateControl::Solve(const FrameSizeModel& self, const FramesAhead& keys_ahead, float ceiling, double fill,
                          double lead) const {
   auto feasible = [&](double q) {
     Future(keys_ahead, q, lead, future_);
@@ -203,14 +215,15 @@ float RateControl::Solve(const FrameSizeModel& self, const std::vector<bool>& ke
   return static_cast<float>(lo);
 }
 
-float RateControl::Choose(bool key, const std::vector<bool>& keys_ahead, float ceiling) {
+float RateControl::Choose(bool key, const FramesAhead& keys_ahead, float ceiling) {
+  scale_ = keys_ahead.Scale(0);
   const bool first_pass = frame_ < first_sizes_.size();
   float quality = Plan(keys_ahead) + (key && !first_pass ? static_cast<float>(key_lead_) : 0.0f);
   if (!key && last_predicted_quality_ > -1e8f) ceiling = std::min(ceiling, last_predicted_quality_ + kMostRise);
   return std::clamp(quality, bottom_, std::max(bottom_, std::min(ceiling, top_)));
 }
 
-bool RateControl::Check(bool key, const std::vector<bool>& keys_ahead, float ceiling, float quality, size_t bytes,
+bool RateControl::Check(bool key, const FramesAhead& keys_ahead, float ceiling, float quality, size_t bytes,
                         int attempt, float& retry) {
   const double size = std::max<double>(1, double(bytes));
   if (attempt + 1 >= kMostCodings) return true;
@@ -218,17 +231,18 @@ bool RateControl::Check(bool key, const std::vector<bool>& keys_ahead, float cei
   // two codings once there are two (which the fit then leans on).
   FrameSizeModel self = Own(key);
   const double expected = self.Bytes(quality);
-  if (attempt > 0 && tried_quality_ > quality && size < tried_bytes_) {
+  if (attempt > 0 && (tried_quality_ - quality) * (tried_bytes_ - size) > 0) {
     const double slope =
         std::clamp((tried_quality_ - quality) / std::log2(tried_bytes_ / size), kSlopeRange[0], kSlopeRange[1]);
     self.points_per_doubling = slope;
-    points_per_doubling_ = 0.5 * (points_per_doubling_ + slope);
+    double& kind = key ? key_points_per_doubling_ : points_per_doubling_;
+    kind = 0.5 * (kind + slope);
   }
   self.Through(quality, size);
   tried_quality_ = quality;
   tried_bytes_ = size;
   // Before any predicted frame, the first key frame is all there is to go by.
-  if (key && !predicted_fitted_) predicted_.Through(quality, size / std::exp2(key_ratio_));
+  if (key && !predicted_fitted_) predicted_.Through(quality, size / scale_ * kFirstPredictedShare);
   if (key && attempt == 0 && size < kSmallKeyShare * expected) {
     retry = Solve(self, keys_ahead, std::min(ceiling, top_), kPlannedFill, key_lead_);
     return retry < quality + kLeastGain;
@@ -250,21 +264,22 @@ bool RateControl::Check(bool key, const std::vector<bool>& keys_ahead, float cei
 }
 
 void RateControl::Commit(bool key, float quality, size_t bytes) {
-  const double size = std::max<double>(1, double(bytes));
+  // The key frames' model is of a scene of scale 1.
+  const double size = std::max<double>(1, double(bytes)) / (key ? scale_ : 1.0);
   if (frame_ < first_sizes_.size()) {
-    Keep(relative_samples_, {quality, std::log2(size / std::max(1.0, double(first_sizes_[frame_])))});
+    Keep(relative_samples_,
+         {quality, std::log2(std::max<double>(1, double(bytes)) / std::max(1.0, double(first_sizes_[frame_])))});
     relative_ = Fit(relative_samples_, kFirstPassPointsPerDoubling);
   }
   ++frame_;
   if (!key) least_bytes_ = least_bytes_ == 0 ? bytes : std::min<uint64_t>(least_bytes_, bytes);
   if (key) {
-    // The first key frame sets the predicted frames' first guess; later ones
-    // their ratio to the predicted frames.
-    const double ratio = std::log2(size / predicted_.Bytes(quality));
-    if (!predicted_fitted_)
-      predicted_.Through(quality, size / std::exp2(key_ratio_));
-    else
-      key_ratio_ += kKeyFollow * (ratio - key_ratio_);
+    // The next key frame is expected to cost what this one did (in a scene
+    // of scale 1); before any predicted frame, this one also gives their
+    // first guess.
+    key_quality_ = quality;
+    key_log_bytes_ = std::log2(size);
+    if (!predicted_fitted_) predicted_.Through(quality, size * kFirstPredictedShare);
   } else {
     Keep(samples_, {quality, std::log2(size)});
     predicted_fitted_ = true;

@@ -29,6 +29,18 @@ struct FrameSizeModel {
   void Through(double quality, double bytes) { offset = std::log2(bytes) - quality / points_per_doubling; }
 };
 
+// The frames from the next one on (index 0: the next one), up to the plan's
+// horizon or the movie's end: which ones are key frames, and how costly each
+// one's scene is (the size of the scene's key frame coded at one quality;
+// without scales, all alike).
+struct FramesAhead {
+  std::vector<bool> keys;
+  std::vector<float> scales;
+  size_t size() const { return keys.size(); }
+  bool Key(size_t t) const { return t < keys.size() && keys[t]; }
+  double Scale(size_t t) const { return t < scales.size() && scales[t] > 0 ? scales[t] : 1.0; }
+};
+
 // How the windows came out: one window ends at every frame (the first ones
 // hold the frames so far).
 struct RateWindowStats {
@@ -43,24 +55,27 @@ class RateControl {
   // [bottom, top]; pixels (of a frame) give the first guess of a key frame's size.
   void Start(uint64_t window_frames, uint64_t window_bytes, uint64_t pixels, float bottom, float top);
 
+  // The first key frame's size coded at quality, when a scan measured it:
+  // the models start from it instead of a guess.
+  void FirstKey(double bytes, float quality);
+
   // The sizes of all frames of the movie coded at constant first_quality by
   // a first pass: the frames are planned from them, and a frame is coded
   // again only when it overfills a window with the frames before it.
   void FollowPlan(const std::vector<uint32_t>& first_sizes, float first_quality);
 
-  // How many frames, the next one first, the plan looks at: keys_ahead
-  // holds as many entries, or fewer where the movie ends sooner.
+  // How many frames, the next one first, the plan looks at: ahead holds as
+  // many, or fewer where the movie ends sooner.
   uint64_t horizon() const { return 2 * window_frames_; }
 
-  // The quality to code the next frame at, at most ceiling. keys_ahead[t]
-  // tells whether the t-th frame from this one (0: this one) is a key frame;
-  // no frames follow its last entry when it has fewer than horizon().
-  float Choose(bool key, const std::vector<bool>& keys_ahead, float ceiling);
+  // The quality to code the next frame at, at most ceiling; no frames follow
+  // the last one of ahead when it holds fewer than horizon().
+  float Choose(bool key, const FramesAhead& ahead, float ceiling);
   // After the frame came out at `bytes` when coded at `quality` (attempt 0
   // for its first coding): true when it is kept; otherwise retry is the
   // quality to code it at again (higher only for a key frame far smaller
   // than expected, at most ceiling).
-  bool Check(bool key, const std::vector<bool>& keys_ahead, float ceiling, float quality, size_t bytes, int attempt,
+  bool Check(bool key, const FramesAhead& keys_ahead, float ceiling, float quality, size_t bytes, int attempt,
              float& retry);
   // Takes the kept frame into the window and the models.
   void Commit(bool key, float quality, size_t bytes);
@@ -73,30 +88,29 @@ class RateControl {
     double quality, log_bytes;
   };
   // The plan's quality for the next frame (before a key frame's lead).
-  float Plan(const std::vector<bool>& keys_ahead);
+  float Plan(const FramesAhead& keys_ahead);
   // The model of the next frame's size.
   FrameSizeModel Own(bool key) const;
   // Windows that hold the next frame and end within the movie.
-  uint64_t Windows(const std::vector<bool>& keys_ahead) const {
+  uint64_t Windows(const FramesAhead& keys_ahead) const {
     return std::min<uint64_t>(window_frames_, std::max<size_t>(1, keys_ahead.size()));
   }
   // out[j]: bytes the model expects of the frames 1 .. j after the next one
   // (for the windows that end within the movie): key frames (where they
   // will be) at quality q, predicted frames `lead` points coarser, none
   // below floor bytes.
-  void Future(const std::vector<bool>& keys_ahead, double q, double lead, std::vector<double>& out,
-              double floor = 0) const;
+  void Future(const FramesAhead& keys_ahead, double q, double lead, std::vector<double>& out, double floor = 0) const;
   // The highest quality in [bottom, ceiling] at which every window holding
   // the next frame (which costs self(q)) is expected within fill x budget,
   // the predicted frames among them planned `lead` points coarser.
-  float Solve(const FrameSizeModel& self, const std::vector<bool>& keys_ahead, float ceiling, double fill,
-              double lead) const;
+  float Solve(const FrameSizeModel& self, const FramesAhead& keys_ahead, float ceiling, double fill, double lead) const;
   // Whether `bytes` for the next frame leaves every window room for the
   // frames after it at quality q (at least floor bytes each).
-  bool Fits(double bytes, const std::vector<bool>& keys_ahead, double q, double floor) const;
+  bool Fits(double bytes, const FramesAhead& keys_ahead, double q, double floor) const;
   void LoadPast();
 
-  // A key frame's model: the predicted frames' one, scaled by their ratio.
+  // A key frame's model: through the last key frame, with the predicted
+  // frames' slope.
   FrameSizeModel Model(bool key) const;
   // Fits a model to samples (the newest last), leaning on a slope of
   // points_per_doubling where they say little of it.
@@ -107,8 +121,9 @@ class RateControl {
   float bottom_ = 0, top_ = 100;
   std::deque<Sample> samples_;  // the last predicted frames, newest last
   FrameSizeModel predicted_;
-  double points_per_doubling_ = 12;  // the slope the fit leans on when its samples say little
-  double key_ratio_ = 2;             // log2 of a key frame's size over a predicted frame's
+  double points_per_doubling_ = 12;              // the slope the fit leans on when its samples say little
+  double key_points_per_doubling_ = 12;          // key frames' slope, from key frames coded twice
+  double key_quality_ = 60, key_log_bytes_ = 0;  // the last key frame (in a scene of scale 1)
   bool predicted_fitted_ = false;
   // With a first pass: its sizes, and the model of the frames' sizes over
   // them (log2 of the ratio against the quality), fitted to the last frames.
@@ -117,6 +132,7 @@ class RateControl {
   std::deque<Sample> relative_samples_;
   FrameSizeModel relative_;
   uint64_t frame_ = 0;        // frames committed
+  double scale_ = 1;          // the next frame's scene's cost (the key frames' model is of a scene of 1)
   uint64_t least_bytes_ = 0;  // the smallest predicted frame so far
   // The plan, made for the frames from plan_from_ on, and made again every
   // replan_every_ frames.

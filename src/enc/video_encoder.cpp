@@ -138,16 +138,34 @@ bool VideoEncoder::DecideKey() const {
          (settings_.scene_cuts && SceneCut());
 }
 
-bool VideoEncoder::ScanKey(const Picture& picture) {
+VideoEncoder::Scanned VideoEncoder::ScanKey(const Picture& picture) {
   PadSource(picture);
-  const bool key = DecideKey();
+  Scanned scanned;
+  scanned.key = DecideKey();
+  if (scanned.key) {
+    std::vector<uint8_t> video;
+    EncodeAll(true, settings_.quality, video);
+    scanned.key_bytes = static_cast<uint32_t>(video.size());
+  }
   previous_y_ = source_y_;
-  since_key_ = key ? 0 : since_key_ + 1;
+  since_key_ = scanned.key ? 0 : since_key_ + 1;
   ++stats_.frames;
-  return key;
+  return scanned;
 }
 
-void VideoEncoder::PlanKeys(std::vector<bool> keys) { planned_keys_ = std::move(keys); }
+// A frame's scene's cost is its last key frame's size, against the first
+// key frame's (the models start from the first scene).
+void VideoEncoder::PlanKeys(std::vector<bool> keys, const std::vector<uint32_t>& key_bytes) {
+  planned_keys_ = std::move(keys);
+  planned_scales_.clear();
+  if (key_bytes.size() != planned_keys_.size() || planned_keys_.empty() || key_bytes[0] == 0) return;
+  rate_.FirstKey(key_bytes[0], settings_.quality);
+  float scale = 1;
+  for (size_t n = 0; n < planned_keys_.size(); ++n) {
+    if (planned_keys_[n] && key_bytes[n] > 0) scale = float(key_bytes[n]) / float(key_bytes[0]);
+    planned_scales_.push_back(scale);
+  }
+}
 
 // Key frames from the current one on where the scan found them, up to the
 // movie's end; without a scan where the interval places them.
@@ -155,15 +173,18 @@ void VideoEncoder::LookAhead(bool key) {
   uint64_t frames = rate_.horizon();
   if (!planned_keys_.empty() && stats_.frames < planned_keys_.size())
     frames = std::min<uint64_t>(frames, planned_keys_.size() - stats_.frames);
-  keys_ahead_.assign(frames, false);
-  keys_ahead_[0] = key;
+  ahead_.keys.assign(frames, false);
+  ahead_.keys[0] = key;
+  ahead_.scales.clear();
+  for (uint64_t t = 0; t < frames && stats_.frames + t < planned_scales_.size(); ++t)
+    ahead_.scales.push_back(planned_scales_[stats_.frames + t]);
   uint32_t since = key ? 0 : since_key_ + 1;
-  for (uint64_t t = 1; t < keys_ahead_.size(); ++t) {
+  for (uint64_t t = 1; t < frames; ++t) {
     const uint64_t n = stats_.frames + t;
-    const bool ahead =
+    const bool next =
         n < planned_keys_.size() ? planned_keys_[n] : settings_.keyint != 0 && since + 1 >= settings_.keyint;
-    keys_ahead_[t] = ahead;
-    since = ahead ? 0 : since + 1;
+    ahead_.keys[t] = next;
+    since = next ? 0 : since + 1;
   }
 }
 
@@ -254,7 +275,7 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
   if (settings_.bitrate) {
     ceiling = static_cast<float>(kBitrateQualityTop);
     LookAhead(key);
-    quality = rate_.Choose(key, keys_ahead_, ceiling);
+    quality = rate_.Choose(key, ahead_, ceiling);
     std::copy(costs_, costs_ + 3, saved_costs_);
     for (int i = 0; i < 4; ++i) saved_vectors_[i] = vectors_[i];
   }
@@ -263,7 +284,7 @@ void VideoEncoder::EncodeFrame(const Picture& picture, std::vector<uint8_t>& vid
     EncodeAll(key, quality, video);
     ++stats_.codings;
     float retry = quality;
-    if (!settings_.bitrate || rate_.Check(key, keys_ahead_, ceiling, quality, video.size(), attempt, retry)) break;
+    if (!settings_.bitrate || rate_.Check(key, ahead_, ceiling, quality, video.size(), attempt, retry)) break;
     quality = retry;
     std::copy(saved_costs_, saved_costs_ + 3, costs_);
     for (int i = 0; i < 4; ++i) vectors_[i] = saved_vectors_[i];

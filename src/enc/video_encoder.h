@@ -58,13 +58,21 @@ class VideoEncoder {
   // sizes as they come.
   void PlanRate(const std::vector<uint32_t>& first_pass_sizes, float first_quality);
 
-  // Without coding: whether the next picture would be a key frame (the
-  // first, a scene cut, or the key frame interval). Scanning a movie with an
-  // encoder of its own gives the key frames that PlanKeys takes.
-  bool ScanKey(const Picture& picture);
+  // Whether the next picture would be a key frame (the first, a scene cut,
+  // or the key frame interval), and for a key frame its size coded as one
+  // at the settings' quality (0 otherwise), which tells how costly its scene
+  // is against the others. Scanning a movie with an encoder of its own gives
+  // what PlanKeys takes.
+  struct Scanned {
+    bool key = false;
+    uint32_t key_bytes = 0;
+  };
+  Scanned ScanKey(const Picture& picture);
   // The key frames of the movie, from a scan (true for each key frame), so
-  // that a bit rate can make room for a key frame before it comes.
-  void PlanKeys(std::vector<bool> keys);
+  // that a bit rate can make room for a key frame before it comes; with the
+  // key frames' sizes from the scan (key_bytes, empty without them), the
+  // frames of a costlier scene are expected to cost more.
+  void PlanKeys(std::vector<bool> keys, const std::vector<uint32_t>& key_bytes = {});
 
   // Encodes the next picture (the size given to Open; alpha plane when
   // coding alpha) into video (replaced). key tells whether it is a key frame.
@@ -93,7 +101,7 @@ class VideoEncoder {
   void PadSource(const Picture& picture);
   bool SceneCut() const;
   bool DecideKey() const;
-  // Fills keys_ahead_ for the frame being coded (key tells whether it is one).
+  // Fills ahead_ for the frame being coded (key tells whether it is one).
   void LookAhead(bool key);
   void EncodeAll(bool key, float quality, std::vector<uint8_t>& video);
   void EncodePlane(const Plane& p, bool key, float quality, uint8_t* target, const uint8_t* reference,
@@ -115,8 +123,9 @@ class VideoEncoder {
   std::unique_ptr<StressChooser> stress_;  // the stress mode's choices, else null
   RateControl rate_;
   uint32_t since_key_ = 0;
-  std::vector<bool> planned_keys_;  // from a scan, when there is one
-  std::vector<bool> keys_ahead_;    // the frames after the current one that are key frames
+  std::vector<bool> planned_keys_;     // from a scan, when there is one
+  std::vector<float> planned_scales_;  // each frame's scene's cost, from a scan
+  FramesAhead ahead_;                  // the frames from the current one on
   EncodeStats stats_;
   PlaneStats frame_planes_;
   SymbolCosts saved_costs_[3];          // state to put back before a frame is coded again

@@ -172,7 +172,7 @@ TEST(RateControl, AScannedCutGetsRoomForItsKeyFrame) {
       VideoEncoder scan;
       ASSERT_TRUE(scan.Open(s, kWidth, kHeight));
       std::vector<bool> keys;
-      for (const Picture& picture : pictures) keys.push_back(scan.ScanKey(picture));
+      for (const Picture& picture : pictures) keys.push_back(scan.ScanKey(picture).key);
       ASSERT_EQ(std::count(keys.begin(), keys.end(), true), 2);
       encoder.PlanKeys(keys);
     }
@@ -217,7 +217,7 @@ TEST(RateControl, TheMovieEndLeavesNoRoomUnused) {
     ASSERT_TRUE(scan.Open(s, kWidth, kHeight));
     ASSERT_TRUE(encoder.Open(s, kWidth, kHeight));
     std::vector<bool> keys;
-    for (const Picture& picture : pictures) keys.push_back(scan.ScanKey(picture));
+    for (const Picture& picture : pictures) keys.push_back(scan.ScanKey(picture).key);
     encoder.PlanKeys(keys);
     std::vector<uint32_t> sizes;
     std::vector<uint8_t> video;
@@ -255,8 +255,8 @@ TEST(RateControl, KeyFramesAreFinerAtLowRates) {
     std::vector<uint64_t> sizes;
     for (uint64_t n = 0; n < kFrames; ++n) {
       const bool key = n % kKeyEvery == 0;
-      std::vector<bool> ahead(rate.horizon());
-      for (uint64_t t = 0; t < ahead.size(); ++t) ahead[t] = (n + t) % kKeyEvery == 0;
+      FramesAhead ahead;
+      for (uint64_t t = 0; t < rate.horizon(); ++t) ahead.keys.push_back((n + t) % kKeyEvery == 0);
       float quality = rate.Choose(key, ahead, 130), retry = quality;
       size_t size = 0;
       for (int attempt = 0;; ++attempt, quality = retry) {
