@@ -141,8 +141,8 @@ class MovieJob {
   }
 
   // Reads every picture and notes which ones will be key frames, and what
-  // those cost.
-  bool ScanKeys(std::vector<bool>& keys, std::vector<uint32_t>& key_bytes) {
+  // each scene costs.
+  bool ScanKeys(std::vector<bool>& keys, std::vector<uint32_t>& bytes) {
     VideoEncoder scan;
     scan.Open(settings_, width_, height_);
     for (uint32_t n = 0;; ++n) {
@@ -152,7 +152,7 @@ class MovieJob {
       if (got == 0) return true;
       const VideoEncoder::Scanned scanned = scan.ScanKey(picture_);
       keys.push_back(scanned.key);
-      key_bytes.push_back(scanned.key_bytes);
+      bytes.push_back(scanned.bytes);
     }
   }
 
@@ -167,7 +167,7 @@ class MovieJob {
     // the sizes as they come spends a long window like a short one.
     if (settings_.bitrate && !settings_.stress && options_.input != "-") {
       std::vector<bool> keys;
-      std::vector<uint32_t> key_bytes;
+      std::vector<uint32_t> scanned_bytes;
       if (settings_.rate_window > 1 && !options_.one_pass) {
         EncoderSettings first = settings_;
         first.bitrate = 0;
@@ -180,10 +180,10 @@ class MovieJob {
             }))
           return false;
         encoder_.PlanRate(sizes, first.quality);
-      } else if (!ScanKeys(keys, key_bytes)) {
+      } else if (!ScanKeys(keys, scanned_bytes)) {
         return false;
       }
-      encoder_.PlanKeys(std::move(keys), key_bytes);
+      encoder_.PlanKeys(std::move(keys), scanned_bytes);
       bool reopened =
           kind_ == kScene || (kind_ == kPng ? png_.Open(options_.input, settings_.alpha) : y4m_.Open(options_.input));
       if (!reopened) return Error(kind_ == kPng ? png_.error() : y4m_.error());

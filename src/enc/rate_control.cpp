@@ -141,7 +141,7 @@ FrameSizeModel RateControl::Own(bool key) const {
   FrameSizeModel m = frame_ < first_sizes_.size() ? relative_ : Model(key);
   if (frame_ < first_sizes_.size())
     m.offset += std::log2(std::max(1.0, double(first_sizes_[frame_])));
-  else if (key)
+  else
     m.offset += std::log2(scale_);
   return m;
 }
@@ -165,8 +165,8 @@ float RateControl::Plan(const FramesAhead& keys_ahead) {
       bytes = std::max(1.0, double(first_sizes_[std::min<uint64_t>(frame_ + t, first_sizes_.size() - 1)])) *
               relative_.Bytes(reference);
     else
-      bytes = keys_ahead.Key(t) ? keys_ahead.Scale(t) * Model(true).Bytes(reference + key_lead_)
-                                : predicted_.Bytes(reference);
+      bytes = keys_ahead.Scale(t, keys_ahead.Key(t)) *
+              (keys_ahead.Key(t) ? Model(true).Bytes(reference + key_lead_) : predicted_.Bytes(reference));
     plan_sizes_[t] = bytes;
   }
   plan_past_.assign(recent_.begin(), recent_.end());
@@ -183,7 +183,8 @@ void RateControl::Future(const FramesAhead& keys_ahead, double q, double lead, s
   const double key = Model(true).Bytes(q), predicted = predicted_.Bytes(q - lead);
   out[0] = 0;
   for (uint64_t t = 1; t < Windows(keys_ahead); ++t)
-    out[t] = out[t - 1] + std::max(floor, keys_ahead.Key(t) ? keys_ahead.Scale(t) * key : predicted);
+    out[t] =
+        out[t - 1] + std::max(floor, keys_ahead.Scale(t, keys_ahead.Key(t)) * (keys_ahead.Key(t) ? key : predicted));
 }
 
 bool RateControl::Fits(double bytes, const FramesAhead& keys_ahead, double q, double floor) const {
@@ -216,7 +217,7 @@ float RateControl::Solve(const FrameSizeModel& self, const FramesAhead& keys_ahe
 }
 
 float RateControl::Choose(bool key, const FramesAhead& keys_ahead, float ceiling) {
-  scale_ = keys_ahead.Scale(0);
+  scale_ = keys_ahead.Scale(0, key);
   const bool first_pass = frame_ < first_sizes_.size();
   float quality = Plan(keys_ahead) + (key && !first_pass ? static_cast<float>(key_lead_) : 0.0f);
   if (!key && last_predicted_quality_ > -1e8f) ceiling = std::min(ceiling, last_predicted_quality_ + kMostRise);
@@ -264,8 +265,8 @@ bool RateControl::Check(bool key, const FramesAhead& keys_ahead, float ceiling, 
 }
 
 void RateControl::Commit(bool key, float quality, size_t bytes) {
-  // The key frames' model is of a scene of scale 1.
-  const double size = std::max<double>(1, double(bytes)) / (key ? scale_ : 1.0);
+  // The models are of the first scene.
+  const double size = std::max<double>(1, double(bytes)) / scale_;
   if (frame_ < first_sizes_.size()) {
     Keep(relative_samples_,
          {quality, std::log2(std::max<double>(1, double(bytes)) / std::max(1.0, double(first_sizes_[frame_])))});
@@ -274,9 +275,8 @@ void RateControl::Commit(bool key, float quality, size_t bytes) {
   ++frame_;
   if (!key) least_bytes_ = least_bytes_ == 0 ? bytes : std::min<uint64_t>(least_bytes_, bytes);
   if (key) {
-    // The next key frame is expected to cost what this one did (in a scene
-    // of scale 1); before any predicted frame, this one also gives their
-    // first guess.
+    // The next key frame is expected to cost what this one did; before any
+    // predicted frame, this one also gives their first guess.
     key_quality_ = quality;
     key_log_bytes_ = std::log2(size);
     if (!predicted_fitted_) predicted_.Through(quality, size * kFirstPredictedShare);

@@ -31,14 +31,17 @@ struct FrameSizeModel {
 
 // The frames from the next one on (index 0: the next one), up to the plan's
 // horizon or the movie's end: which ones are key frames, and how costly each
-// one's scene is (the size of the scene's key frame coded at one quality;
-// without scales, all alike).
+// one's scene is for a key frame and for a predicted frame (against the
+// first scene, as a scan measured them; without scales, all alike).
 struct FramesAhead {
   std::vector<bool> keys;
-  std::vector<float> scales;
+  std::vector<float> key_scales, predicted_scales;
   size_t size() const { return keys.size(); }
   bool Key(size_t t) const { return t < keys.size() && keys[t]; }
-  double Scale(size_t t) const { return t < scales.size() && scales[t] > 0 ? scales[t] : 1.0; }
+  double Scale(size_t t, bool key) const {
+    const std::vector<float>& scales = key ? key_scales : predicted_scales;
+    return t < scales.size() && scales[t] > 0 ? scales[t] : 1.0;
+  }
 };
 
 // How the windows came out: one window ends at every frame (the first ones
@@ -123,7 +126,7 @@ class RateControl {
   FrameSizeModel predicted_;
   double points_per_doubling_ = 12;              // the slope the fit leans on when its samples say little
   double key_points_per_doubling_ = 12;          // key frames' slope, from key frames coded twice
-  double key_quality_ = 60, key_log_bytes_ = 0;  // the last key frame (in a scene of scale 1)
+  double key_quality_ = 60, key_log_bytes_ = 0;  // the last key frame
   bool predicted_fitted_ = false;
   // With a first pass: its sizes, and the model of the frames' sizes over
   // them (log2 of the ratio against the quality), fitted to the last frames.
@@ -132,7 +135,7 @@ class RateControl {
   std::deque<Sample> relative_samples_;
   FrameSizeModel relative_;
   uint64_t frame_ = 0;        // frames committed
-  double scale_ = 1;          // the next frame's scene's cost (the key frames' model is of a scene of 1)
+  double scale_ = 1;          // the next frame's scale: the models are of the first scene
   uint64_t least_bytes_ = 0;  // the smallest predicted frame so far
   // The plan, made for the frames from plan_from_ on, and made again every
   // replan_every_ frames.

@@ -142,10 +142,11 @@ VideoEncoder::Scanned VideoEncoder::ScanKey(const Picture& picture) {
   PadSource(picture);
   Scanned scanned;
   scanned.key = DecideKey();
-  if (scanned.key) {
+  if (scanned.key || (stats_.frames > 0 && since_key_ == 0)) {
     std::vector<uint8_t> video;
-    EncodeAll(true, settings_.quality, video);
-    scanned.key_bytes = static_cast<uint32_t>(video.size());
+    EncodeAll(scanned.key, settings_.quality, video);
+    scanned.bytes = static_cast<uint32_t>(video.size());
+    current_ ^= 1;
   }
   previous_y_ = source_y_;
   since_key_ = scanned.key ? 0 : since_key_ + 1;
@@ -153,17 +154,22 @@ VideoEncoder::Scanned VideoEncoder::ScanKey(const Picture& picture) {
   return scanned;
 }
 
-// A frame's scene's cost is its last key frame's size, against the first
-// key frame's (the models start from the first scene).
-void VideoEncoder::PlanKeys(std::vector<bool> keys, const std::vector<uint32_t>& key_bytes) {
+// A frame's scene's costs are its last key frame's size and the size of the
+// frame after that one, against the first scene's.
+void VideoEncoder::PlanKeys(std::vector<bool> keys, const std::vector<uint32_t>& scanned_bytes) {
   planned_keys_ = std::move(keys);
-  planned_scales_.clear();
-  if (key_bytes.size() != planned_keys_.size() || planned_keys_.empty() || key_bytes[0] == 0) return;
-  rate_.FirstKey(key_bytes[0], settings_.quality);
-  float scale = 1;
-  for (size_t n = 0; n < planned_keys_.size(); ++n) {
-    if (planned_keys_[n] && key_bytes[n] > 0) scale = float(key_bytes[n]) / float(key_bytes[0]);
-    planned_scales_.push_back(scale);
+  key_scales_.clear();
+  predicted_scales_.clear();
+  const size_t n = planned_keys_.size();
+  if (scanned_bytes.size() != n || n < 2 || scanned_bytes[0] == 0 || scanned_bytes[1] == 0 || planned_keys_[1]) return;
+  rate_.FirstKey(scanned_bytes[0], settings_.quality);
+  float key = 1, predicted = 1;
+  for (size_t i = 0; i < n; ++i) {
+    if (planned_keys_[i] && scanned_bytes[i] > 0) key = float(scanned_bytes[i]) / float(scanned_bytes[0]);
+    if (i > 0 && planned_keys_[i - 1] && !planned_keys_[i] && scanned_bytes[i] > 0)
+      predicted = float(scanned_bytes[i]) / float(scanned_bytes[1]);
+    key_scales_.push_back(key);
+    predicted_scales_.push_back(predicted);
   }
 }
 
@@ -175,9 +181,12 @@ void VideoEncoder::LookAhead(bool key) {
     frames = std::min<uint64_t>(frames, planned_keys_.size() - stats_.frames);
   ahead_.keys.assign(frames, false);
   ahead_.keys[0] = key;
-  ahead_.scales.clear();
-  for (uint64_t t = 0; t < frames && stats_.frames + t < planned_scales_.size(); ++t)
-    ahead_.scales.push_back(planned_scales_[stats_.frames + t]);
+  ahead_.key_scales.clear();
+  ahead_.predicted_scales.clear();
+  for (uint64_t t = 0; t < frames && stats_.frames + t < key_scales_.size(); ++t) {
+    ahead_.key_scales.push_back(key_scales_[stats_.frames + t]);
+    ahead_.predicted_scales.push_back(predicted_scales_[stats_.frames + t]);
+  }
   uint32_t since = key ? 0 : since_key_ + 1;
   for (uint64_t t = 1; t < frames; ++t) {
     const uint64_t n = stats_.frames + t;

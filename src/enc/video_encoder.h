@@ -59,20 +59,21 @@ class VideoEncoder {
   void PlanRate(const std::vector<uint32_t>& first_pass_sizes, float first_quality);
 
   // Whether the next picture would be a key frame (the first, a scene cut,
-  // or the key frame interval), and for a key frame its size coded as one
-  // at the settings' quality (0 otherwise), which tells how costly its scene
-  // is against the others. Scanning a movie with an encoder of its own gives
-  // what PlanKeys takes.
+  // or the key frame interval); for a key frame its size coded as one at
+  // the settings' quality, and for the frame after it its size coded as a
+  // predicted frame (0 otherwise): they tell how costly its scene is against
+  // the others. Scanning a movie with an encoder of its own gives what
+  // PlanKeys takes.
   struct Scanned {
     bool key = false;
-    uint32_t key_bytes = 0;
+    uint32_t bytes = 0;
   };
   Scanned ScanKey(const Picture& picture);
   // The key frames of the movie, from a scan (true for each key frame), so
   // that a bit rate can make room for a key frame before it comes; with the
-  // key frames' sizes from the scan (key_bytes, empty without them), the
-  // frames of a costlier scene are expected to cost more.
-  void PlanKeys(std::vector<bool> keys, const std::vector<uint32_t>& key_bytes = {});
+  // scan's sizes (empty without them), the frames of a costlier scene are
+  // expected to cost more.
+  void PlanKeys(std::vector<bool> keys, const std::vector<uint32_t>& scanned_bytes = {});
 
   // Encodes the next picture (the size given to Open; alpha plane when
   // coding alpha) into video (replaced). key tells whether it is a key frame.
@@ -124,7 +125,7 @@ class VideoEncoder {
   RateControl rate_;
   uint32_t since_key_ = 0;
   std::vector<bool> planned_keys_;     // from a scan, when there is one
-  std::vector<float> planned_scales_;  // each frame's scene's cost, from a scan
+  std::vector<float> key_scales_, predicted_scales_;  // each frame's scene's cost, from a scan
   FramesAhead ahead_;                  // the frames from the current one on
   EncodeStats stats_;
   PlaneStats frame_planes_;

@@ -194,6 +194,41 @@ TEST(RateControl, AScannedCutGetsRoomForItsKeyFrame) {
   EXPECT_GT(cut_key[1], 3 * cut_key[0] / 2) << "cut key frame unaware " << cut_key[0] << ", scanned " << cut_key[1];
 }
 
+// The key scan measures each scene: a key frame coded as the encoder codes
+// it at the settings' quality, and the frame after it as a predicted frame
+// from that key frame; other frames are not coded.
+TEST(RateControl, TheKeyScanMeasuresEachScene) {
+  constexpr uint32_t kFrames = 12, kWidth = 96, kHeight = 64;
+  SceneGenerator generator;
+  ASSERT_TRUE(generator.Init("cut", kWidth, kHeight, kFrames));
+  EncoderSettings s;
+  s.bitrate = 50000;
+  s.keyint = 5;
+  EncoderSettings constant = s;
+  constant.bitrate = 0;
+  VideoEncoder scan, coder;
+  ASSERT_TRUE(scan.Open(s, kWidth, kHeight));
+  ASSERT_TRUE(coder.Open(constant, kWidth, kHeight));
+  Picture picture;
+  std::vector<uint8_t> video;
+  bool last_key = false;
+  for (uint32_t n = 0; n < kFrames; ++n) {
+    generator.Render(n, false, picture);
+    const VideoEncoder::Scanned scanned = scan.ScanKey(picture);
+    EXPECT_EQ(scanned.key, n % 5 == 0) << "frame " << n;
+    if (scanned.key || last_key) {
+      EXPECT_GT(scanned.bytes, 0u) << "frame " << n;
+    } else {
+      EXPECT_EQ(scanned.bytes, 0u) << "frame " << n;
+    }
+    // The first scene's two frames come out as a constant quality codes them.
+    bool key;
+    coder.EncodeFrame(picture, video, key);
+    if (n < 2) EXPECT_EQ(scanned.bytes, video.size()) << "frame " << n;
+    last_key = scanned.key;
+  }
+}
+
 // Where the movie's end is known (its pictures scanned before coding), the
 // last frames take the room that no frames after them need: the last window
 // comes out full and the movie reaches the rate, every window still within
