@@ -3,6 +3,9 @@
 #include <cstring>
 
 namespace dova {
+namespace {
+constexpr double kHeldBlockBits = 2;
+}  // namespace
 
 void RateDistortionChooser::ChooseBlock(const PlaneScope& plane, int x, int y, int previous_type, BlockChoice& best) {
   const PlaneJob& job = plane.job;
@@ -34,6 +37,10 @@ void RateDistortionChooser::ChooseBlock(const PlaneScope& plane, int x, int y, i
     if (mx != 0 || my != 0) {
       LoadBlock(job.reference, job.stride, x + mx, y + my, pred);
       TryMotion(ctx, src, pred, mx, my, trial);
+      // Content that moves and is held still falls further behind with every
+      // frame: the next frame pays for a longer vector (or a larger error), so
+      // holding it is charged that part of the future here.
+      if (best.type == kTypeCopy && trial.sse < best.sse) best.cost += lambda * kHeldBlockBits;
       keep(trial);
     }
     if (best.sse <= 16) return;
