@@ -1,7 +1,9 @@
 // Plays movies of photographs as fast as possible, the way the player does:
 // decode, convert the changed blocks (or, for comparison, the whole frame),
 // advance. One benchmark per movie, format and conversion; frames per second
-// of processor time (the machines are shared).
+// of processor time (the machines are shared). Every benchmark plays the
+// same whole passes over its movie (frames differ in cost: a key frame
+// changes every block), so the conversions are compared on the same frames.
 // The movies come from bench/playback-photos.sh, or from the command line:
 // bench_photo_playback MOVIE... [--benchmark_...]
 #include <benchmark/benchmark.h>
@@ -39,12 +41,22 @@ bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
   return !bytes.empty();
 }
 
-void BM_Play(benchmark::State& state, const std::vector<uint8_t>* bytes, uint32_t format, Conversion conversion) {
+dova::Movie* OpenFromMemory(const std::vector<uint8_t>& bytes) {
   dova::MovieSource source;
-  source.image = bytes->data();
-  source.image_size = bytes->size();
+  source.image = bytes.data();
+  source.image_size = bytes.size();
   dova::PresetFrameRate(0, 0);
-  dova::Movie* m = dova::OpenMovie(source, dova::kSourceMemoryImage | dova::kUseFrameRate);
+  return dova::OpenMovie(source, dova::kSourceMemoryImage | dova::kUseFrameRate);
+}
+
+// Whole passes over a movie of the given frames that take some 1,000 frames.
+benchmark::IterationCount PassFrames(uint32_t frame_count) {
+  const uint32_t frames = frame_count ? frame_count : 1;
+  return static_cast<benchmark::IterationCount>(frames) * ((1000 + frames - 1) / frames);
+}
+
+void BM_Play(benchmark::State& state, const std::vector<uint8_t>* bytes, uint32_t format, Conversion conversion) {
+  dova::Movie* m = OpenFromMemory(*bytes);
   if (!m) {
     state.SkipWithError("the movie does not open");
     return;
@@ -79,6 +91,7 @@ int main(int argc, char** argv) {
   // Leading arguments that are not benchmark flags name the movies.
   std::vector<std::vector<uint8_t>> movies;
   std::vector<std::string> names;
+  std::vector<benchmark::IterationCount> passes;
   int first_flag = 1;
   for (; first_flag < argc && std::string(argv[first_flag]).rfind("--", 0) != 0; ++first_flag) {
     std::vector<uint8_t> bytes;
@@ -86,6 +99,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot read the movie\n", argv[first_flag]);
       return 1;
     }
+    dova::Movie* m = OpenFromMemory(bytes);
+    if (!m) {
+      std::fprintf(stderr, "%s: the movie does not open\n", argv[first_flag]);
+      return 1;
+    }
+    passes.push_back(PassFrames(m->frame_count));
+    dova::CloseMovie(m);
     movies.push_back(std::move(bytes));
     std::string name = argv[first_flag];
     names.push_back(name.substr(name.find_last_of('/') + 1));
@@ -97,13 +117,16 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < movies.size(); ++i) {
     benchmark::RegisterBenchmark((names[i] + "/decode").c_str(), BM_Play, &movies[i], dova::kFormatXrgb32,
                                  Conversion::kNone)
+        ->Iterations(passes[i])
         ->Unit(benchmark::kMillisecond);
     for (const Format& f : kFormats) {
       benchmark::RegisterBenchmark((names[i] + "/" + f.name + "/changed").c_str(), BM_Play, &movies[i], f.code,
                                    Conversion::kChangedBlocks)
+          ->Iterations(passes[i])
           ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark((names[i] + "/" + f.name + "/whole").c_str(), BM_Play, &movies[i], f.code,
                                    Conversion::kWholeFrame)
+          ->Iterations(passes[i])
           ->Unit(benchmark::kMillisecond);
     }
   }
