@@ -8,6 +8,8 @@
 // bench_photo_playback MOVIE... [--benchmark_...]
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +51,13 @@ dova::Movie* OpenFromMemory(const std::vector<uint8_t>& bytes) {
   return dova::OpenMovie(source, dova::kSourceMemoryImage | dova::kUseFrameRate);
 }
 
+// Processor time of this thread in nanoseconds.
+int64_t ThreadNanoseconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
 // Whole passes over a movie of the given frames that take some 1,000 frames.
 benchmark::IterationCount PassFrames(uint32_t frame_count) {
   const uint32_t frames = frame_count ? frame_count : 1;
@@ -71,15 +80,22 @@ void BM_Play(benchmark::State& state, const std::vector<uint8_t>* bytes, uint32_
   dova::ConvertToSurface(m, surface.data(), pitch, m->height, 0, 0, flags | dova::kFullCopyFlag);
   dova::AdvanceFrame(m);
   uint64_t changed = 0;
+  int64_t convert_ns = 0;
   for (auto _ : state) {
     dova::DecodeFrame(m);
     for (uint32_t i = 0; i < m->map_size; ++i) changed += m->change_map[i] != 0;
-    if (conversion != Conversion::kNone) dova::ConvertToSurface(m, surface.data(), pitch, m->height, 0, 0, flags);
+    if (conversion != Conversion::kNone) {
+      const int64_t start = ThreadNanoseconds();
+      dova::ConvertToSurface(m, surface.data(), pitch, m->height, 0, 0, flags);
+      convert_ns += ThreadNanoseconds() - start;
+    }
     benchmark::DoNotOptimize(surface.data());
     dova::AdvanceFrame(m);
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["damaged"] = m->damaged_frames;
+  // The conversion alone: microseconds of processor time per frame.
+  state.counters["convert_us"] = 1e-3 * static_cast<double>(convert_ns) / static_cast<double>(state.iterations());
   // The share of blocks that changed, over the frames played.
   state.counters["changed%"] = 100.0 * static_cast<double>(changed) / (static_cast<double>(state.iterations()) * m->map_size);
   dova::CloseMovie(m);
