@@ -1,8 +1,11 @@
 // Megapixels per second of the I420 conversions, plain and vector paths,
 // beside libyuv's converters (when built with it) and a memcpy of the
-// destination's size.
+// destination's size; and the changed-block conversion of the best path at
+// shares of changed blocks, in megapixels of the whole frame per second (at
+// 100 % it converts what the whole-frame conversion does).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -74,6 +77,41 @@ void BM_Dova(benchmark::State& state, int format, int path) {
   dova::SetCpuMask(~0u);
 }
 
+// A change map with the given percentage of its blocks changed, in runs of
+// one to eight blocks as a moving picture's changes come.
+std::vector<uint8_t> ChangeMap(int columns, int rows, int percent) {
+  std::vector<uint8_t> map(static_cast<size_t>(columns) * rows, 0);
+  std::mt19937 rng(static_cast<uint32_t>(percent));
+  size_t changed = 0;
+  const size_t want = map.size() * static_cast<size_t>(percent) / 100;
+  while (changed < want) {
+    const size_t at = rng() % map.size();
+    for (size_t i = at, end = std::min<size_t>(at + 1 + rng() % 8, map.size()); i < end && changed < want; ++i)
+      if (!map[i]) {
+        map[i] = 1;
+        ++changed;
+      }
+  }
+  return map;
+}
+
+void BM_DovaChanged(benchmark::State& state, int format) {
+  Frame f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Format& fmt = kFormats[format];
+  const int columns = f.width / 16;
+  const std::vector<uint8_t> map = ChangeMap(columns, f.height / 16, static_cast<int>(state.range(2)));
+  ConvertSource src{f.planes.data(), nullptr, f.width, f.height, 0, 0, f.width, f.height};
+  ConvertDest dst{f.dest.data(), static_cast<ptrdiff_t>(f.width) * fmt.bpp, f.height, 0, 0};
+  dova::Converter* converter = dova::CreateConverter();
+  for (auto _ : state) {
+    dova::ConvertPicture(converter, src, dst, map.data(), columns, static_cast<uint32_t>(fmt.code));
+    benchmark::DoNotOptimize(f.dest.data());
+    benchmark::ClobberMemory();
+  }
+  SetRate(state, f);
+  dova::DestroyConverter(converter);
+}
+
 void BM_Memcpy(benchmark::State& state, int format) {
   Frame f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const size_t bytes = static_cast<size_t>(f.width) * f.height * kFormats[format].bpp;
@@ -117,6 +155,9 @@ void Register() {
     benchmark::RegisterBenchmark(("libyuv/" + name).c_str(), BM_Libyuv, format)
         ->Args({640, 480})->Args({1280, 720});
 #endif
+    benchmark::RegisterBenchmark(("dova/" + name + "/changed").c_str(), BM_DovaChanged, format)
+        ->ArgsProduct({{640}, {480}, {100, 67, 33}})
+        ->ArgsProduct({{1280}, {720}, {100, 67, 33}});
     benchmark::RegisterBenchmark(("memcpy/" + name).c_str(), BM_Memcpy, format)
         ->Args({640, 480})->Args({1280, 720});
   }

@@ -13,10 +13,14 @@ constexpr int kMaxRuns = 64;
 
 // Converts the band of 16 rows from band_row in the given runs of columns
 // (source columns relative to src_x, widths in pixels), one row pair at a
-// time across every run. Without doubling on the vector path the row kernel
-// is called directly.
+// time across every run. Without doubling on the vector path the band
+// kernel converts the whole band in one call.
 void ConvertRuns(Selection& sel, ConversionCursor& c, const RowPointers& rows, int band_row, int src_x,
                  ptrdiff_t column_bytes, const int* first, const int* width, int runs) {
+  if (sel.band) {
+    sel.band(rows.Kernel(band_row, src_x, 0, sel.kernel_swap), {first, width, runs}, 8, rows.Steps(), c.kernel);
+    return;
+  }
   for (int p = 0; p < 8; ++p) {
     const int r = band_row + 2 * p;
     for (int k = 0; k < runs; ++k) {
@@ -30,12 +34,8 @@ void ConvertRuns(Selection& sel, ConversionCursor& c, const RowPointers& rows, i
           __builtin_prefetch(next + rows.stride + x);
         }
       }
-      if (sel.kernel) {
-        sel.kernel(rows.Kernel(r, col, column_bytes * first[k], sel.kernel_swap), width[k], c.kernel);
-      } else {
-        rows.Point(c, r, col, column_bytes * first[k], true);
-        RunGroup(sel, c, width[k] / 4, false);
-      }
+      rows.Point(c, r, col, column_bytes * first[k], true);
+      RunGroup(sel, c, width[k] / 4, false);
     }
   }
 }

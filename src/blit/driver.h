@@ -52,10 +52,11 @@ struct Selection {
   ptrdiff_t pair_pitch;  // distance from a pair's first row to its second
   int width_factor;      // 2 in the double-width modes
   int src_h;
-  // The row kernel the vector groups call, for callers that convert many
-  // short even-column runs without doubling (null otherwise); its chroma
-  // rows are exchanged when kernel_swap is set.
+  // The row kernel the vector groups call and its band form, for callers
+  // that convert many short even-column runs without doubling (null
+  // otherwise); their chroma rows are exchanged when kernel_swap is set.
   RowKernel kernel;
+  BandKernel band;
   bool kernel_swap;
 };
 

@@ -77,6 +77,9 @@ struct RowPointers {
     k.v = (swap_chroma ? u : v) + chroma;
     return k;
   }
+
+  // From the row pair at an even source row to the next one.
+  PairSteps Steps() const { return {2 * stride, stride / 2, 2 * row_pitch}; }
 };
 
 inline RowPointers MakeRowPointers(const ConvertArgs& a, const FieldGeometry& g,

@@ -152,7 +152,9 @@ void SelectRoutines(Converter& converter, uint32_t flags, ptrdiff_t pitch, int s
   sel.use_copy = false;
   if (sel.doubling)
     ChooseDoubling(sel, static_cast<size_t>(table.bytes_per_pixel) * sel.width_factor * src_w);
-  sel.kernel = vector && !sel.doubling ? cursor.kernels->row[KindOf(table.family)][wide][grey] : nullptr;
+  const bool direct = vector && !sel.doubling;
+  sel.kernel = direct ? cursor.kernels->row[KindOf(table.family)][wide][grey] : nullptr;
+  sel.band = direct ? cursor.kernels->band[KindOf(table.family)][wide][grey] : nullptr;
   sel.kernel_swap = swap && IsPacked(table.family);
 }
 

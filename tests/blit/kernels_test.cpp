@@ -139,6 +139,91 @@ TEST(BlitKernels, VectorTiersEqualPlain) {
   }
 }
 
+// The band kernels of every tier (and the plain ones) against the plain row
+// kernel called run by run, row pair by row pair: several row pairs, runs of
+// odd widths and single pixels, runs that share a step of the wider tiers,
+// destinations off the 32-byte boundaries. Bytes between and around the runs
+// must stay untouched.
+TEST(BlitKernels, BandKernelsEqualRowByRow) {
+  struct Run {
+    int first, width;
+  };
+  struct Case {
+    const char* what;
+    int pairs;
+    std::vector<Run> runs;
+    int dest_offset;
+  };
+  const Case cases[] = {
+      {"one block", 1, {{0, 16}}, 0},
+      {"a band of blocks and gaps", 8, {{0, 16}, {32, 32}, {96, 48}, {160, 16}}, 16},
+      {"odd widths", 3, {{0, 5}, {8, 33}, {48, 1}}, 3},
+      {"one run over many steps", 2, {{16, 118}}, 0},
+      {"runs two pixels apart", 4, {{0, 2}, {4, 2}, {8, 18}, {30, 34}}, 17},
+      {"no runs", 2, {}, 0},
+  };
+  constexpr int kStride = 192;                   // luma bytes per row
+  constexpr ptrdiff_t kPitch = kStride * 8 + 64;  // destination bytes per row
+  std::vector<Tier> tiers = AvailableTiers();
+  tiers.insert(tiers.begin(), {"plain", 0, FillPlainKernels});
+  const VectorKernels& plain = PlainKernels();
+  const uint32_t seed = 20261213;
+  std::mt19937 rng(seed);
+  for (const Case& c : cases) {
+    const int rows = 2 * c.pairs;
+    std::vector<uint8_t> y(kStride * rows), a(kStride * rows), u(kStride / 2 * c.pairs), v(u.size());
+    for (auto* plane : {&y, &a, &u, &v}) FillSamples(*plane, rng, 0);
+    std::vector<int> first, width;
+    for (const Run& r : c.runs) {
+      first.push_back(r.first);
+      width.push_back(r.width);
+    }
+    const KernelRuns runs{first.data(), width.data(), static_cast<int>(first.size())};
+    const PairSteps steps{2 * kStride, kStride / 2, 2 * kPitch};
+    for (const Tier& tier : tiers) {
+      VectorKernels vec;
+      FillPlainKernels(vec);
+      tier.fill(vec);
+      for (int kind = 0; kind < kKernelKinds; ++kind) {
+        const std::vector<KernelParams> forms = ParamForms(static_cast<KernelKind>(kind));
+        for (int wide = 0; wide < 2; ++wide) {
+          for (int grey = 0; grey < 2; ++grey) {
+            for (size_t form = 0; form < forms.size(); ++form) {
+              const KernelParams& p = forms[form];
+              const bool with_alpha = kind == kKernel32 ? (form & 1) : p.alpha16 != 0;
+              const int out = KernelOutBytes(kind, wide);
+              const size_t area = kPitch * rows + 2 * kGuard;
+              std::vector<uint8_t> want(area + 32, kGuardByte), got = want;
+              auto aligned = [](std::vector<uint8_t>& dest) {
+                return dest.data() + (-reinterpret_cast<uintptr_t>(dest.data()) & 31);
+              };
+              auto origin = [&](std::vector<uint8_t>& dest) { return aligned(dest) + kGuard + c.dest_offset; };
+              auto pair_rows = [&](std::vector<uint8_t>& dest, int i) {
+                KernelRows r{};
+                for (int k = 0; k < 2; ++k) {
+                  r.y[k] = y.data() + (2 * i + k) * kStride;
+                  r.a[k] = with_alpha ? a.data() + (2 * i + k) * kStride : nullptr;
+                  r.d[k] = origin(dest) + (2 * i + k) * kPitch;
+                }
+                r.u = u.data() + i * (kStride / 2);
+                r.v = v.data() + i * (kStride / 2);
+                return r;
+              };
+              for (int i = 0; i < c.pairs; ++i)
+                for (const Run& r : c.runs)
+                  plain.row[kind][wide][grey](pair_rows(want, i).Skip(r.first, out), r.width, p);
+              vec.band[kind][wide][grey](pair_rows(got, 0), runs, c.pairs, steps, p);
+              ASSERT_TRUE(std::equal(aligned(want), aligned(want) + area, aligned(got)))
+                  << c.what << ": tier " << tier.name << " kind " << kind << " wide " << wide << " grey " << grey
+                  << " form " << form << " seed " << seed;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The plain kernels themselves at the documented edge values.
 TEST(BlitKernels, VectorFormulaEdges) {
   const VectorKernels& plain = PlainKernels();

@@ -20,6 +20,14 @@ struct KernelParams {
   uint16_t clamp16 = 0x7F00;
 };
 
+// Byte distances from one row pair to the next: luma (and alpha) rows, the
+// chroma row, destination rows.
+struct PairSteps {
+  ptrdiff_t luma;
+  ptrdiff_t chroma;
+  ptrdiff_t dest;
+};
+
 // The rows a kernel converts: one or two rows (y[1] null for one) sharing one
 // chroma row. u and v hold one sample per two pixels (rounded up); for the RGB
 // kinds they are the blue- and red-difference planes, for the packed YUV kind
@@ -50,11 +58,78 @@ struct KernelRows {
 // writes count / 2 pixel pairs and leaves an odd last pixel alone.
 using RowKernel = void (*)(const KernelRows& rows, int count, const KernelParams& p);
 
+// Runs of columns of a band: run k starts first[k] pixels (even) right of
+// the band rows' column and is width[k] pixels wide.
+struct KernelRuns {
+  const int* first;
+  const int* width;
+  int count;
+};
+
+// Converts `pairs` row pairs (both rows given), from rows on, each in every
+// run, as the row kernel would run after run; the runs of a pair one after
+// the other, so that the destination is written row after row.
+using BandKernel = void (*)(const KernelRows& rows, const KernelRuns& runs, int pairs, const PairSteps& steps,
+                            const KernelParams& p);
+
 enum KernelKind { kKernel32, kKernel24, kKernel16, kKernelPacked, kKernelKinds };
+
+// Destination bytes per source pixel of a kind.
+constexpr int KernelOutBytes(int kind, bool wide) {
+  return (kind == kKernel32 ? 4 : kind == kKernel24 ? 3 : 2) * (wide ? 2 : 1);
+}
 
 struct VectorKernels {
   RowKernel row[kKernelKinds][2][2];  // [kind][wide][grey]
+  BandKernel band[kKernelKinds][2][2];
 };
+
+// The loop of the band kernels: convert(rows, count) on each run of each
+// row pair. The rows walk on in locals and each run's rows are built afresh
+// from them: a rows structure copied and then read back by the kernel
+// before its stores are done would stall every run. The RGB and 16-bit
+// kinds ask for the next row pair's luma of a run before converting it:
+// scattered runs give the processor's own prefetching little to go on, and
+// their pixels take long enough to hide the fetch.
+template <int kKind, bool kWide, class Convert>
+inline void ForEachRun(const KernelRows& rows, const KernelRuns& runs, int pairs, const PairSteps& steps,
+                       Convert convert) {
+  constexpr int kOut = KernelOutBytes(kKind, kWide);
+  const uint8_t* y = rows.y[0];
+  const uint8_t* a = rows.a[0];
+  const uint8_t* u = rows.u;
+  const uint8_t* v = rows.v;
+  uint8_t* d = rows.d[0];
+  const ptrdiff_t y_second = rows.y[1] - rows.y[0];
+  const ptrdiff_t d_second = rows.d[1] - rows.d[0];
+  for (int i = 0; i < pairs; ++i) {
+    for (int k = 0; k < runs.count; ++k) {
+      const int first = runs.first[k], width = runs.width[k];
+      if (i + 1 < pairs) {
+        const uint8_t* next = y + steps.luma + first;
+        for (int x = 0; x < width; x += 64) {
+          __builtin_prefetch(next + x);
+          __builtin_prefetch(next + y_second + x);
+        }
+      }
+      KernelRows r;
+      r.y[0] = y + first;
+      r.y[1] = r.y[0] + y_second;
+      r.a[0] = a ? a + first : nullptr;
+      r.a[1] = a ? r.a[0] + y_second : nullptr;
+      r.d[0] = d + static_cast<ptrdiff_t>(first) * kOut;
+      r.d[1] = r.d[0] + d_second;
+      r.u = u + first / 2;
+      r.v = v + first / 2;
+      convert(r, width);
+    }
+    y += steps.luma;
+    if (a) a += steps.luma;
+    u += steps.chroma;
+    v += steps.chroma;
+    d += steps.dest;
+  }
+}
 
 // The table for the given tiers (base/cpu.h), plain where a tier is missing.
 const VectorKernels& VectorKernelsFor(uint32_t cpu_flags);

@@ -111,33 +111,47 @@ void RowPackedOne(const uint8_t* y, const uint8_t* u, const uint8_t* v, const ui
                    : word(y[2 * k], y[2 * k + 1], u[k], v[k]));
 }
 
+using OneRow = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int,
+                        const KernelParams&);
+
 // Each row of the pair on its own.
-template <void (*kOne)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*,
-                       int, const KernelParams&)>
+template <OneRow kOne>
 void Rows(const KernelRows& r, int count, const KernelParams& p) {
   for (int k = 0; k < 2; ++k)
     if (r.y[k]) kOne(r.y[k], r.u, r.v, r.a[k], r.d[k], count, p);
 }
 
+template <int kKind, bool kWide, OneRow kOne>
+void Band(const KernelRows& rows, const KernelRuns& runs, int pairs, const PairSteps& steps,
+          const KernelParams& p) {
+  ForEachRun<kKind, kWide>(rows, runs, pairs, steps, [&p](const KernelRows& r, int count) { Rows<kOne>(r, count, p); });
+}
+
+template <int kKind, bool kWide, bool kGrey, OneRow kOne>
+void FillPlain(VectorKernels& k) {
+  k.row[kKind][kWide][kGrey] = Rows<kOne>;
+  k.band[kKind][kWide][kGrey] = Band<kKind, kWide, kOne>;
+}
+
 }  // namespace
 
 void FillPlainKernels(VectorKernels& k) {
-  k.row[kKernel32][0][0] = Rows<Row32One<false, false>>;
-  k.row[kKernel32][0][1] = Rows<Row32One<false, true>>;
-  k.row[kKernel32][1][0] = Rows<Row32One<true, false>>;
-  k.row[kKernel32][1][1] = Rows<Row32One<true, true>>;
-  k.row[kKernel24][0][0] = Rows<Row24One<false, false>>;
-  k.row[kKernel24][0][1] = Rows<Row24One<false, true>>;
-  k.row[kKernel24][1][0] = Rows<Row24One<true, false>>;
-  k.row[kKernel24][1][1] = Rows<Row24One<true, true>>;
-  k.row[kKernel16][0][0] = Rows<Row16One<false, false>>;
-  k.row[kKernel16][0][1] = Rows<Row16One<false, true>>;
-  k.row[kKernel16][1][0] = Rows<Row16One<true, false>>;
-  k.row[kKernel16][1][1] = Rows<Row16One<true, true>>;
-  k.row[kKernelPacked][0][0] = Rows<RowPackedOne<false, false>>;
-  k.row[kKernelPacked][0][1] = Rows<RowPackedOne<false, true>>;
-  k.row[kKernelPacked][1][0] = Rows<RowPackedOne<true, false>>;
-  k.row[kKernelPacked][1][1] = Rows<RowPackedOne<true, true>>;
+  FillPlain<kKernel32, false, false, Row32One<false, false>>(k);
+  FillPlain<kKernel32, false, true, Row32One<false, true>>(k);
+  FillPlain<kKernel32, true, false, Row32One<true, false>>(k);
+  FillPlain<kKernel32, true, true, Row32One<true, true>>(k);
+  FillPlain<kKernel24, false, false, Row24One<false, false>>(k);
+  FillPlain<kKernel24, false, true, Row24One<false, true>>(k);
+  FillPlain<kKernel24, true, false, Row24One<true, false>>(k);
+  FillPlain<kKernel24, true, true, Row24One<true, true>>(k);
+  FillPlain<kKernel16, false, false, Row16One<false, false>>(k);
+  FillPlain<kKernel16, false, true, Row16One<false, true>>(k);
+  FillPlain<kKernel16, true, false, Row16One<true, false>>(k);
+  FillPlain<kKernel16, true, true, Row16One<true, true>>(k);
+  FillPlain<kKernelPacked, false, false, RowPackedOne<false, false>>(k);
+  FillPlain<kKernelPacked, false, true, RowPackedOne<false, true>>(k);
+  FillPlain<kKernelPacked, true, false, RowPackedOne<true, false>>(k);
+  FillPlain<kKernelPacked, true, true, RowPackedOne<true, true>>(k);
 }
 
 const VectorKernels& PlainKernels() {

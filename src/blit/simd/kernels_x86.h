@@ -267,6 +267,53 @@ struct Kernels {
     PackedSteps<kWide, kGrey, kUyvy, false>(y, u, v, d, start, steps);
   }
 
+  // count pixels of one row from its start (an even column), this tier's
+  // whole steps first, then the narrower tier's; pointers only, no rows
+  // structure to build.
+  template <bool kWide, bool kGrey, bool kUyvy>
+  static void PackedRun(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* d, int count) {
+    constexpr int kOut = kWide ? 4 : 2;
+    const int steps = count / kN * kN;
+    if (steps > 0) Packed<kWide, kGrey, kUyvy>((reinterpret_cast<uintptr_t>(d) & 31) == 16, y, u, v, d, 0, steps);
+    if (steps == count) return;
+    using Narrower = typename T::Narrower;
+    y += steps;
+    u += steps / 2;
+    v += steps / 2;
+    d += steps * kOut;
+    if constexpr (std::is_void_v<Narrower>) {
+      const KernelRows row{{y, nullptr}, {nullptr, nullptr}, {d, nullptr}, u, v};
+      KernelParams p;
+      p.uyvy = kUyvy;
+      PlainKernels().row[kKernelPacked][kWide][kGrey](row, count - steps, p);
+    } else {
+      Kernels<Narrower>::template PackedRun<kWide, kGrey, kUyvy>(y, u, v, d, count - steps);
+    }
+  }
+
+  // The band kernel of the packed kind: the rows walk on in locals and each
+  // run of each row goes to PackedRun, so that no rows structure is copied
+  // (and read back before its stores are done) per run.
+  template <bool kWide, bool kGrey, bool kUyvy>
+  static void BandPacked(const KernelRows& rows, const KernelRuns& runs, int pairs, const PairSteps& steps) {
+    constexpr int kOut = kWide ? 4 : 2;
+    const uint8_t* y = rows.y[0];
+    const uint8_t* u = rows.u;
+    const uint8_t* v = rows.v;
+    uint8_t* d = rows.d[0];
+    const ptrdiff_t y_second = rows.y[1] - rows.y[0];
+    const ptrdiff_t d_second = rows.d[1] - rows.d[0];
+    for (int i = 0; i < pairs; ++i, y += steps.luma, u += steps.chroma, v += steps.chroma, d += steps.dest) {
+      for (int k = 0; k < runs.count; ++k) {
+        const int first = runs.first[k], width = runs.width[k];
+        const uint8_t* const ur = u + first / 2;
+        const uint8_t* const vr = v + first / 2;
+        PackedRun<kWide, kGrey, kUyvy>(y + first, ur, vr, d + first * kOut, width);
+        PackedRun<kWide, kGrey, kUyvy>(y + y_second + first, ur, vr, d + d_second + first * kOut, width);
+      }
+    }
+  }
+
   template <bool kWide, bool kGrey>
   static void RowPacked(const KernelRows& r, int start, int count, const KernelParams& p) {
     const int steps = start + (count - start) / kN * kN;
@@ -299,8 +346,7 @@ struct Kernels {
   static void Rest(const KernelRows& r, int start, int count, const KernelParams& p) {
     using Narrower = typename T::Narrower;
     if constexpr (std::is_void_v<Narrower>) {
-      constexpr int kOut = (kKind == kKernel32 ? 4 : kKind == kKernel24 ? 3 : 2) * (kWide ? 2 : 1);
-      PlainKernels().row[kKind][kWide][kGrey](r.Skip(start, kOut), count - start, p);
+      PlainKernels().row[kKind][kWide][kGrey](r.Skip(start, KernelOutBytes(kKind, kWide)), count - start, p);
     } else {
       Kernels<Narrower>::template Row<kKind, kWide, kGrey>(r, start, count, p);
     }
@@ -311,12 +357,36 @@ struct Kernels {
     Row<kKind, kWide, kGrey>(r, 0, count, p);
   }
 
+  // Runs shorter than a step go straight to the narrower tier.
+  template <int kKind, bool kWide, bool kGrey>
+  static void Band(const KernelRows& rows, const KernelRuns& runs, int pairs, const PairSteps& steps,
+                   const KernelParams& p) {
+    if constexpr (kKind == kKernelPacked) {
+      if (p.uyvy)
+        BandPacked<kWide, kGrey, true>(rows, runs, pairs, steps);
+      else
+        BandPacked<kWide, kGrey, false>(rows, runs, pairs, steps);
+      return;
+    }
+    ForEachRun<kKind, kWide>(rows, runs, pairs, steps, [&p](const KernelRows& r, int count) {
+      if (count < kN)
+        Rest<kKind, kWide, kGrey>(r, 0, count, p);
+      else
+        Row<kKind, kWide, kGrey>(r, 0, count, p);
+    });
+  }
+
+  template <int kKind, bool kWide, bool kGrey>
+  static void FillEntry(VectorKernels& k) {
+    k.row[kKind][kWide][kGrey] = Entry<kKind, kWide, kGrey>;
+    k.band[kKind][kWide][kGrey] = Band<kKind, kWide, kGrey>;
+  }
   template <int kKind>
   static void FillKind(VectorKernels& k) {
-    k.row[kKind][0][0] = Entry<kKind, false, false>;
-    k.row[kKind][0][1] = Entry<kKind, false, true>;
-    k.row[kKind][1][0] = Entry<kKind, true, false>;
-    k.row[kKind][1][1] = Entry<kKind, true, true>;
+    FillEntry<kKind, false, false>(k);
+    FillEntry<kKind, false, true>(k);
+    FillEntry<kKind, true, false>(k);
+    FillEntry<kKind, true, true>(k);
   }
   static void Fill(VectorKernels& k) {
     FillKind<kKernel32>(k);
