@@ -43,8 +43,8 @@ bool WalkPlane(BitReader& r, GroupList& list, Single&& single, Quad&& quad) {
     // Entries whose bits are 0 stay as they are: a run of them is one count
     // of the cache's trailing zeros. Nothing is appended during a run.
     if (r.cached == 0) RefillBits(r);
-    uint32_t stay = static_cast<uint32_t>(std::countr_zero(r.cache));
-    stay = std::min({stay, r.cached, list.tail - read});
+    uint32_t stay = std::min(static_cast<uint32_t>(std::countr_zero(r.cache)), r.cached);
+    stay = std::min(stay, list.tail - read);
     if (stay != 0) {
       if (write != read)
         for (uint32_t i = 0; i < stay; ++i) list.entries[write + i] = list.entries[read + i];

@@ -1,5 +1,6 @@
 #include "video/plane_decoder.h"
 
+#include <array>
 #include <cstring>
 
 #include "format/block_types.h"
@@ -96,12 +97,22 @@ bool PlaneDecoder::AssembleRun(uint8_t block[64]) {
   return true;
 }
 
+// For each pattern row: 0xFF at the samples whose bit is 1, 0 elsewhere.
+inline constexpr auto kPatternMasks = [] {
+  std::array<std::array<uint8_t, 8>, 256> masks{};
+  for (uint32_t bits = 0; bits < 256; ++bits)
+    for (uint32_t k = 0; k < 8; ++k) masks[bits][k] = (bits >> k) & 1 ? 0xFF : 0;
+  return masks;
+}();
+
 void PlaneDecoder::AssemblePattern(uint8_t block[64]) {
-  uint8_t c1 = static_cast<uint8_t>(TakeByte(ps_, kColours));
-  uint8_t c2 = static_cast<uint8_t>(TakeByte(ps_, kColours));
+  const uint64_t c1 = TakeByte(ps_, kColours) * 0x0101010101010101u;
+  const uint64_t c2 = TakeByte(ps_, kColours) * 0x0101010101010101u;
   for (int row = 0; row < 8; ++row) {
-    uint32_t bits = TakeByte(ps_, kPatterns);
-    for (int k = 0; k < 8; ++k) block[8 * row + k] = (bits >> k) & 1 ? c2 : c1;
+    uint64_t mask;
+    std::memcpy(&mask, kPatternMasks[TakeByte(ps_, kPatterns)].data(), 8);
+    const uint64_t samples = (c1 & ~mask) | (c2 & mask);
+    std::memcpy(block + 8 * row, &samples, 8);
   }
 }
 
