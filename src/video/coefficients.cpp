@@ -19,11 +19,10 @@ constexpr uint32_t OffsetOf(GroupEntry e) { return e & 0xFF; }
 constexpr uint32_t KindOf(GroupEntry e) { return e >> 8; }
 
 // The list lives in a fixed array: singles are put in front of head (at most
-// one per position of the block, and a quad may write four slots below the
-// front whatever it keeps), other entries compact towards head and appended
-// quads (at most fifteen entries in all) go behind tail.
+// one per position of the block), other entries compact towards head and
+// appended quads (at most fifteen entries in all) go behind tail.
 struct GroupList {
-  static constexpr uint32_t kStart = 64 + 4;
+  static constexpr uint32_t kStart = 64;
   GroupEntry entries[kStart + 16];
   uint32_t head = kStart;
   uint32_t tail = kStart;
@@ -33,8 +32,10 @@ struct GroupList {
 // One walk of the list for one magnitude plane. single(offset) decodes the
 // position at that coding index now; quad(offset, front) handles the four
 // positions of a significant quad, putting singles before entries[front].
-// Either returns false to stop everything, and then so does the walk.
-template <typename Single, typename Quad>
+// Either returns false to stop everything, and then so does the walk. After
+// the last plane the list is not needed: its walk keeps no entries (quads
+// appended during it are still visited).
+template <bool kLastPlane, typename Single, typename Quad>
 bool WalkPlane(BitReader& r, GroupList& list, Single&& single, Quad&& quad) {
   uint32_t front = list.head;
   uint32_t write = list.head;
@@ -46,7 +47,7 @@ bool WalkPlane(BitReader& r, GroupList& list, Single&& single, Quad&& quad) {
     uint32_t stay = std::min(static_cast<uint32_t>(std::countr_zero(r.cache)), r.cached);
     stay = std::min(stay, list.tail - read);
     if (stay != 0) {
-      if (write != read)
+      if (!kLastPlane && write != read)
         for (uint32_t i = 0; i < stay; ++i) list.entries[write + i] = list.entries[read + i];
       write += stay;
       read += stay;
@@ -73,7 +74,7 @@ bool WalkPlane(BitReader& r, GroupList& list, Single&& single, Quad&& quad) {
       }
       // The same entry is examined again at once.
       if (!ReadBit(r)) {
-        list.entries[write++] = e;
+        if (!kLastPlane) list.entries[write++] = e;
         break;
       }
     }
@@ -96,34 +97,26 @@ constexpr T PackLanes(const std::array<uint16_t, N>& lanes) {
 }
 
 // A quad of the last coefficient plane, from its next 4 to 8 bits: each
-// position reads a bit, 1 making it a single, 0 deciding it now as +1 or -1
-// by one more bit. A quad covers a 2x2 square of the block, so its values
-// are two pairs of neighbouring coefficients.
+// position reads a bit, 1 making it a single (which no later plane decides),
+// 0 deciding it now as +1 or -1 by one more bit. A quad covers a 2x2 square
+// of the block, so its values are two pairs of neighbouring coefficients.
 struct LastPlaneQuad {
   uint32_t upper, lower;  // the square's rows as pairs of int16 (0 for singles)
-  uint64_t singles;       // the singles' positions 0 to 3 as list entries,
-                          // for the four slots below the front, first at the top
   uint8_t length;         // bits taken
-  uint8_t count;          // singles
 };
 
 inline constexpr auto kLastPlaneQuads = [] {
   std::array<LastPlaneQuad, 256> quads{};
   for (uint32_t bits = 0; bits < 256; ++bits) {
-    std::array<uint16_t, 4> values{}, singles{};
-    uint32_t at = 0, count = 0;
+    std::array<uint16_t, 4> values{};
+    uint32_t at = 0;
     for (uint32_t i = 0; i < 4; ++i) {
-      if ((bits >> at++) & 1)
-        singles[3 - count++] = static_cast<uint16_t>(i);
-      else
-        values[i] = (bits >> at++) & 1 ? 0xFFFF : 1;
+      if (!((bits >> at++) & 1)) values[i] = (bits >> at++) & 1 ? 0xFFFF : 1;
     }
     LastPlaneQuad& q = quads[bits];
     q.upper = PackLanes<uint32_t, 2>({values[0], values[1]});
     q.lower = PackLanes<uint32_t, 2>({values[2], values[3]});
-    q.singles = PackLanes<uint64_t, 4>(singles);
     q.length = static_cast<uint8_t>(at);
-    q.count = static_cast<uint8_t>(count);
   }
   return quads;
 }();
@@ -153,7 +146,7 @@ bool DecodeCoefficients(BitReader& reader, int16_t dc, int16_t coefficients[64])
   GroupList list;
   for (GroupStart g : kCoefficientGroups) list.Append(g.offset, g.kind);
   bool any = false;
-  for (uint32_t p = planes; p-- > 0;) {
+  for (uint32_t p = planes; p-- > 1;) {
     const uint32_t magnitude_bit = uint32_t{1} << p;
     // A decided coefficient: p bits below the magnitude bit, then the sign.
     auto decide = [&](uint32_t index, uint32_t bits) {
@@ -168,18 +161,6 @@ bool DecodeCoefficients(BitReader& reader, int16_t dc, int16_t coefficients[64])
       return true;
     };
     auto quad = [&](uint32_t offset, uint32_t& front) {
-      if (p == 0) {
-        const LastPlaneQuad& q = kLastPlaneQuads[PeekBits(r, 8)];
-        SkipBits(r, q.length);
-        int16_t* square = coefficients + kCoefficientOrder[offset];
-        std::memcpy(square, &q.upper, 4);
-        std::memcpy(square + 8, &q.lower, 4);
-        const uint64_t entries = q.singles + offset * 0x0001000100010001u;
-        std::memcpy(list.entries + front - 4, &entries, 8);
-        front -= q.count;
-        any |= q.count != 4;
-        return true;
-      }
       for (uint32_t i = 0; i < 4; ++i) {
         // The position's bit, and the p + 1 bits that follow a 0.
         uint32_t bits = PeekBits(r, p + 2);
@@ -193,8 +174,24 @@ bool DecodeCoefficients(BitReader& reader, int16_t dc, int16_t coefficients[64])
       }
       return true;
     };
-    WalkPlane(r, list, single, quad);
+    WalkPlane<false>(r, list, single, quad);
   }
+  // The last plane: a decided magnitude is 1, only its sign is read.
+  auto last_single = [&](uint32_t index) {
+    coefficients[kCoefficientOrder[index]] = static_cast<int16_t>(ReadBit(r) ? -1 : 1);
+    any = true;
+    return true;
+  };
+  auto last_quad = [&](uint32_t offset, uint32_t&) {
+    const LastPlaneQuad& q = kLastPlaneQuads[PeekBits(r, 8)];
+    SkipBits(r, q.length);
+    int16_t* square = coefficients + kCoefficientOrder[offset];
+    std::memcpy(square, &q.upper, 4);
+    std::memcpy(square + 8, &q.lower, 4);
+    any |= (q.upper | q.lower) != 0;
+    return true;
+  };
+  WalkPlane<true>(r, list, last_single, last_quad);
   reader = r;
   return any;
 }
@@ -230,7 +227,7 @@ void DecodeResidue(BitReader& reader, uint32_t limit, uint8_t prediction[64]) {
       significant[significant_count++] = static_cast<uint8_t>(index);
       return !last_event();
     };
-    running = WalkPlane(r, list, decide, [&](uint32_t offset, uint32_t& front) {
+    running = WalkPlane<false>(r, list, decide, [&](uint32_t offset, uint32_t& front) {
       for (uint32_t i = 0; i < 4; ++i) {
         if (ReadBit(r)) {
           list.entries[--front] = Entry(offset + i, kSingle);
