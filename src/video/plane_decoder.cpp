@@ -193,8 +193,8 @@ uint32_t PlaneDecoder::CopyRun(uint32_t x, uint32_t y) {
   }
   if (target_ != reference_) {
     size_t offset = size_t{y} * g_.stride + x;
-    if (blocks == 1) {
-      CopyRows8(target_ + offset, g_.stride, reference_ + offset, g_.stride);
+    if (blocks <= 4) {  // short spans: cheaper as blocks than as calls per row
+      for (uint32_t b = 0; b < blocks; ++b, offset += 8) CopyRows8(target_ + offset, g_.stride, reference_ + offset, g_.stride);
     } else {
       for (int row = 0; row < 8; ++row, offset += g_.stride) std::memcpy(target_ + offset, reference_ + offset, 8 * blocks);
     }

@@ -32,8 +32,9 @@ bool ReadTypeBatch(BitReader& reader, SymbolCoder& symbols, uint8_t* out, uint32
         ok = false;
         break;
       }
-      FillBytes(out + count, repeat, last);
-      count += repeat;
+      // Repeats are whole groups of four values.
+      const uint32_t group = last * 0x01010101u;
+      for (uint32_t end = count + repeat; count < end; count += 4) std::memcpy(out + count, &group, 4);
     }
   }
   reader = r;
