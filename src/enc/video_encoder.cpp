@@ -94,6 +94,9 @@ bool VideoEncoder::Open(const EncoderSettings& settings, uint32_t width, uint32_
   since_key_ = 0;
   stats_ = EncodeStats{};
   planned_keys_.clear();
+  key_scales_.clear();
+  predicted_scales_.clear();
+  scene_measured_ = false;
   rate_.Start(WindowFrames(), WindowBytes(), uint64_t{width} * height,
               static_cast<float>(kBitrateQualityBottom), static_cast<float>(kBitrateQualityTop));
   stats_.window_bytes = settings.bitrate ? WindowBytes() : 0;
@@ -138,36 +141,40 @@ bool VideoEncoder::DecideKey() const {
          (settings_.scene_cuts && SceneCut());
 }
 
+// Only a new scene's key frame and the frame after it are coded: a key
+// frame of the interval keeps its scene's costs.
 VideoEncoder::Scanned VideoEncoder::ScanKey(const Picture& picture) {
   PadSource(picture);
   Scanned scanned;
   scanned.key = DecideKey();
-  if (scanned.key || (stats_.frames > 0 && since_key_ == 0)) {
+  const bool new_scene = stats_.frames == 0 || (settings_.scene_cuts && SceneCut());
+  if (new_scene || (scene_measured_ && !scanned.key)) {
     std::vector<uint8_t> video;
     EncodeAll(scanned.key, settings_.quality, video);
     scanned.bytes = static_cast<uint32_t>(video.size());
     current_ ^= 1;
   }
+  scene_measured_ = new_scene;
   previous_y_ = source_y_;
   since_key_ = scanned.key ? 0 : since_key_ + 1;
   ++stats_.frames;
   return scanned;
 }
 
-// A frame's scene's costs are its last key frame's size and the size of the
-// frame after that one, against the first scene's.
+// A frame's scene's costs are its scene's key frame's size and the size of
+// the frame after that one, against the first scene's.
 void VideoEncoder::PlanKeys(std::vector<bool> keys, const std::vector<uint32_t>& scanned_bytes) {
   planned_keys_ = std::move(keys);
   key_scales_.clear();
   predicted_scales_.clear();
   const size_t n = planned_keys_.size();
-  if (scanned_bytes.size() != n || n < 2 || scanned_bytes[0] == 0 || scanned_bytes[1] == 0 || planned_keys_[1]) return;
+  if (scanned_bytes.size() != n || n == 0 || scanned_bytes[0] == 0) return;
   rate_.FirstKey(scanned_bytes[0], settings_.quality);
+  if (n < 2 || scanned_bytes[1] == 0) return;
   float key = 1, predicted = 1;
   for (size_t i = 0; i < n; ++i) {
     if (planned_keys_[i] && scanned_bytes[i] > 0) key = float(scanned_bytes[i]) / float(scanned_bytes[0]);
-    if (i > 0 && planned_keys_[i - 1] && !planned_keys_[i] && scanned_bytes[i] > 0)
-      predicted = float(scanned_bytes[i]) / float(scanned_bytes[1]);
+    if (!planned_keys_[i] && scanned_bytes[i] > 0) predicted = float(scanned_bytes[i]) / float(scanned_bytes[1]);
     key_scales_.push_back(key);
     predicted_scales_.push_back(predicted);
   }

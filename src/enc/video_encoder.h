@@ -59,10 +59,10 @@ class VideoEncoder {
   void PlanRate(const std::vector<uint32_t>& first_pass_sizes, float first_quality);
 
   // Whether the next picture would be a key frame (the first, a scene cut,
-  // or the key frame interval); for a key frame its size coded as one at
-  // the settings' quality, and for the frame after it its size coded as a
-  // predicted frame (0 otherwise): they tell how costly its scene is against
-  // the others. Scanning a movie with an encoder of its own gives what
+  // or the key frame interval); for the key frame of a new scene its size
+  // coded as one at the settings' quality, and for the frame after it its
+  // size coded as a predicted frame (0 otherwise): they tell how costly the
+  // scene is against the others. Scanning a movie with an encoder of its own gives what
   // PlanKeys takes.
   struct Scanned {
     bool key = false;
@@ -126,6 +126,7 @@ class VideoEncoder {
   uint32_t since_key_ = 0;
   std::vector<bool> planned_keys_;     // from a scan, when there is one
   std::vector<float> key_scales_, predicted_scales_;  // each frame's scene's cost, from a scan
+  bool scene_measured_ = false;                       // a scan coded the frame before
   FramesAhead ahead_;                  // the frames from the current one on
   EncodeStats stats_;
   PlaneStats frame_planes_;

@@ -194,13 +194,16 @@ TEST(RateControl, AScannedCutGetsRoomForItsKeyFrame) {
   EXPECT_GT(cut_key[1], 3 * cut_key[0] / 2) << "cut key frame unaware " << cut_key[0] << ", scanned " << cut_key[1];
 }
 
-// The key scan measures each scene: a key frame coded as the encoder codes
-// it at the settings' quality, and the frame after it as a predicted frame
-// from that key frame; other frames are not coded.
+// The key scan measures each scene: a new scene's key frame coded as the
+// encoder codes it at the settings' quality, and the frame after it as a
+// predicted frame from that key frame. A key frame of the interval keeps its
+// scene's measure, and other frames are not coded.
 TEST(RateControl, TheKeyScanMeasuresEachScene) {
-  constexpr uint32_t kFrames = 12, kWidth = 96, kHeight = 64;
-  SceneGenerator generator;
-  ASSERT_TRUE(generator.Init("cut", kWidth, kHeight, kFrames));
+  constexpr uint32_t kFrames = 12, kWidth = 160, kHeight = 120;  // a cut at frame 6
+  const std::vector<uint32_t> keys = {0, 5, 6, 11}, measured = {0, 1, 6, 7};
+  SceneGenerator before, after;
+  ASSERT_TRUE(before.Init("pan", kWidth, kHeight, kFrames));
+  ASSERT_TRUE(after.Init("mix", kWidth, kHeight, kFrames));
   EncoderSettings s;
   s.bitrate = 50000;
   s.keyint = 5;
@@ -211,21 +214,15 @@ TEST(RateControl, TheKeyScanMeasuresEachScene) {
   ASSERT_TRUE(coder.Open(constant, kWidth, kHeight));
   Picture picture;
   std::vector<uint8_t> video;
-  bool last_key = false;
   for (uint32_t n = 0; n < kFrames; ++n) {
-    generator.Render(n, false, picture);
+    (n < 6 ? before : after).Render(n, false, picture);
     const VideoEncoder::Scanned scanned = scan.ScanKey(picture);
-    EXPECT_EQ(scanned.key, n % 5 == 0) << "frame " << n;
-    if (scanned.key || last_key) {
-      EXPECT_GT(scanned.bytes, 0u) << "frame " << n;
-    } else {
-      EXPECT_EQ(scanned.bytes, 0u) << "frame " << n;
-    }
+    EXPECT_EQ(scanned.key, std::count(keys.begin(), keys.end(), n) == 1) << "frame " << n;
+    EXPECT_EQ(scanned.bytes > 0, std::count(measured.begin(), measured.end(), n) == 1) << "frame " << n;
     // The first scene's two frames come out as a constant quality codes them.
     bool key;
     coder.EncodeFrame(picture, video, key);
     if (n < 2) EXPECT_EQ(scanned.bytes, video.size()) << "frame " << n;
-    last_key = scanned.key;
   }
 }
 
