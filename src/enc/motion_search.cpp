@@ -94,7 +94,10 @@ void MotionSearch::Search(int x, int y, const uint8_t src[64], int& best_x, int&
   test(v[(by * columns + bx) * 2], v[(by * columns + bx) * 2 + 1]);  // still last frame's vector here
   if (job_->hints) {
     const int8_t* h = job_->hints + (size_t(by * 2) * job_->hint_columns + bx * 2) * 2;
+    // An odd luma vector falls between two chroma vectors: both are tried.
+    auto away = [](int v) { return (v + (v > 0) - (v < 0)) / 2; };
     test(h[0] / 2, h[1] / 2);
+    test(away(h[0]), away(h[1]));
   }
   for (int step : {4, 2, 1}) {
     bool moved = true;
