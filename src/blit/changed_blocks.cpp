@@ -2,6 +2,8 @@
 // of neighbouring changed blocks of a block row as one span (the row kernels
 // work best on long runs), then the strips at the right and bottom edges that
 // no whole block covers.
+#include <cstring>
+
 #include "blit/driver.h"
 #include "blit/pixels.h"
 #include "blit/rows_setup.h"
@@ -10,6 +12,23 @@ namespace dova {
 namespace {
 
 constexpr int kMaxRuns = 64;
+
+// The map bytes of the eight blocks from j on, both map rows ORed in field
+// mode (field_offset non-zero): a byte is non-zero where its block changed.
+uint64_t MapWord(const uint8_t* m, ptrdiff_t field_offset, int j) {
+  uint64_t w;
+  std::memcpy(&w, m + j, 8);
+  if (field_offset) {
+    uint64_t second;
+    std::memcpy(&second, m + field_offset + j, 8);
+    w |= second;
+  }
+  return w;
+}
+
+bool HasZeroByte(uint64_t w) {
+  return ((w - 0x0101010101010101u) & ~w & 0x8080808080808080u) != 0;
+}
 
 // Converts the band of 16 rows from band_row in the given runs of columns
 // (source columns relative to src_x, widths in pixels), one row pair at a
@@ -67,27 +86,28 @@ void ConvertChangedBlocks(Converter& converter, const ConvertArgs& a, const uint
     return m[j] != 0 || (field_offset && m[field_offset + j] != 0);
   };
   // The runs of one block row, then each row pair across all of them: the
-  // destination is written row after row, from left to right.
+  // destination is written row after row, from left to right. The map is
+  // read eight blocks at a time where a whole word is unchanged or changed.
   const int blocks = a.src_w / 16;
   int first[kMaxRuns], width[kMaxRuns];
   const uint8_t* m = change_map + (geo.src_y / 16) * across + a.src_x / 16;
   for (int by = 0; by + 16 <= geo.src_h; by += 16, m += across) {
     int runs = 0;
-    for (int j = 0; j < blocks;) {
-      if (!changed(m, j)) {
-        ++j;
-        continue;
-      }
+    for (int j = 0;;) {
+      while (j + 8 <= blocks && MapWord(m, field_offset, j) == 0) j += 8;
+      while (j < blocks && !changed(m, j)) ++j;
+      if (j == blocks) break;
       if (runs == kMaxRuns) {
         ConvertRuns(sel, c, rows, by, a.src_x, column_bytes, first, width, runs);
         runs = 0;
       }
       first[runs] = 16 * j;
+      while (j + 8 <= blocks && !HasZeroByte(MapWord(m, field_offset, j))) j += 8;
       while (j < blocks && changed(m, j)) ++j;
       width[runs] = 16 * j - first[runs];
       ++runs;
     }
-    ConvertRuns(sel, c, rows, by, a.src_x, column_bytes, first, width, runs);
+    if (runs > 0) ConvertRuns(sel, c, rows, by, a.src_x, column_bytes, first, width, runs);
   }
 
   const int full_w = a.src_w & ~15;

@@ -198,6 +198,46 @@ TEST_F(ConvertTest, ChangedBlocksMatchTheModel) {
       }
 }
 
+// Maps wide enough to be read eight blocks at a time: runs that start, end
+// and pause on either side of the eight-block words, whole words changed and
+// unchanged, a map row of one changed block at its very end; in field mode
+// the two map rows of a band each add their changes.
+TEST_F(ConvertTest, WideChangeMapsMatchTheModel) {
+  struct MapCase {
+    const char* what;
+    const char* rows[2];  // one map row each ('#' changed); 21 blocks across
+  };
+  const MapCase cases[] = {
+      {"every block", {"#####################", "#####################"}},
+      {"no block", {".....................", "....................."}},
+      {"runs across the words", {"...##########..#.####", "#.......########....#"}},
+      {"a whole word each way", {"########........#####", "........########....."}},
+      {"the last block alone", {"....................#", "#...................."}},
+  };
+  constexpr int kAcross = 21;
+  std::mt19937 rng(7);
+  const TestPicture pic = MakePicture(16 * kAcross, 64, rng);
+  for (const MapCase& mc : cases) {
+    std::vector<uint8_t> map;
+    for (int r = 0; r < 4; ++r)
+      for (int j = 0; j < kAcross; ++j) map.push_back(mc.rows[r & 1][j] == '#' ? 1 + (j & 3) : 0);
+    map.push_back(0);
+    for (int code : {1, 3, 7, 13})
+      for (int mode : {0, 6})
+        for (uint32_t cpu : {~0u, 0u}) {
+          Case k = RandomCase(rng, code, mode, 16 * kAcross - 3);
+          k.src_x = 0;
+          k.src_y = 0;
+          k.src_h = mode == 6 ? 64 : 32;
+          k.cpu_mask = cpu;
+          k.doubling = DoublingChoice::kConvertTwice;
+          SCOPED_TRACE(mc.what);
+          RunCase(pic, k, map.data(), kAcross);
+          if (HasFatalFailure()) return;
+        }
+  }
+}
+
 // Pixels land where they would at an aligned address, whatever the lead-in.
 TEST_F(ConvertTest, ThreeByteAlignmentKeepsPixelsInPlace) {
   std::mt19937 rng(3);

@@ -153,23 +153,26 @@ TEST(BlitKernels, BandKernelsEqualRowByRow) {
     int pairs;
     std::vector<Run> runs;
     int dest_offset;
+    ptrdiff_t pitch_slack;  // destination bytes per row beyond the widest
   };
   const Case cases[] = {
-      {"one block", 1, {{0, 16}}, 0},
-      {"a band of blocks and gaps", 8, {{0, 16}, {32, 32}, {96, 48}, {160, 16}}, 16},
-      {"odd widths", 3, {{0, 5}, {8, 33}, {48, 1}}, 3},
-      {"one run over many steps", 2, {{16, 118}}, 0},
-      {"runs two pixels apart", 4, {{0, 2}, {4, 2}, {8, 18}, {30, 34}}, 17},
-      {"no runs", 2, {}, 0},
+      {"one block", 1, {{0, 16}}, 0, 64},
+      {"a band of blocks and gaps", 8, {{0, 16}, {32, 32}, {96, 48}, {160, 16}}, 16, 64},
+      {"odd widths", 3, {{0, 5}, {8, 33}, {48, 1}}, 3, 64},
+      {"one run over many steps", 2, {{16, 118}}, 0, 64},
+      {"runs two pixels apart", 4, {{0, 2}, {4, 2}, {8, 18}, {30, 34}}, 17, 64},
+      {"rows 16 bytes off each other's 32-byte place", 3, {{0, 64}, {80, 48}}, 16, 80},
+      {"rows at odd distances", 2, {{0, 96}, {112, 32}}, 1, 67},
+      {"no runs", 2, {}, 0, 64},
   };
-  constexpr int kStride = 192;                   // luma bytes per row
-  constexpr ptrdiff_t kPitch = kStride * 8 + 64;  // destination bytes per row
+  constexpr int kStride = 192;  // luma bytes per row
   std::vector<Tier> tiers = AvailableTiers();
   tiers.insert(tiers.begin(), {"plain", 0, FillPlainKernels});
   const VectorKernels& plain = PlainKernels();
   const uint32_t seed = 20261213;
   std::mt19937 rng(seed);
   for (const Case& c : cases) {
+    const ptrdiff_t pitch = kStride * 8 + c.pitch_slack;
     const int rows = 2 * c.pairs;
     std::vector<uint8_t> y(kStride * rows), a(kStride * rows), u(kStride / 2 * c.pairs), v(u.size());
     for (auto* plane : {&y, &a, &u, &v}) FillSamples(*plane, rng, 0);
@@ -179,7 +182,7 @@ TEST(BlitKernels, BandKernelsEqualRowByRow) {
       width.push_back(r.width);
     }
     const KernelRuns runs{first.data(), width.data(), static_cast<int>(first.size())};
-    const PairSteps steps{2 * kStride, kStride / 2, 2 * kPitch};
+    const PairSteps steps{2 * kStride, kStride / 2, 2 * pitch};
     for (const Tier& tier : tiers) {
       VectorKernels vec;
       FillPlainKernels(vec);
@@ -192,7 +195,7 @@ TEST(BlitKernels, BandKernelsEqualRowByRow) {
               const KernelParams& p = forms[form];
               const bool with_alpha = kind == kKernel32 ? (form & 1) : p.alpha16 != 0;
               const int out = KernelOutBytes(kind, wide);
-              const size_t area = kPitch * rows + 2 * kGuard;
+              const size_t area = pitch * rows + 2 * kGuard;
               std::vector<uint8_t> want(area + 32, kGuardByte), got = want;
               auto aligned = [](std::vector<uint8_t>& dest) {
                 return dest.data() + (-reinterpret_cast<uintptr_t>(dest.data()) & 31);
@@ -203,7 +206,7 @@ TEST(BlitKernels, BandKernelsEqualRowByRow) {
                 for (int k = 0; k < 2; ++k) {
                   r.y[k] = y.data() + (2 * i + k) * kStride;
                   r.a[k] = with_alpha ? a.data() + (2 * i + k) * kStride : nullptr;
-                  r.d[k] = origin(dest) + (2 * i + k) * kPitch;
+                  r.d[k] = origin(dest) + (2 * i + k) * pitch;
                 }
                 r.u = u.data() + i * (kStride / 2);
                 r.v = v.data() + i * (kStride / 2);

@@ -26,24 +26,24 @@ struct Sse2Isa {
   static void Zip16(V a, V b, V* out) { out[0] = Lo16(a, b); out[1] = Hi16(a, b); }
   // n registers in memory order (one 128-bit lane each).
   template <int n>
-  static void StoreBlocks(uint8_t* d, int half, const V* q) {
+  [[gnu::always_inline]] static void StoreBlocks(uint8_t* d, int half, const V* q) {
     Store(d, q[0]);
     if constexpr (n > 1) StoreBlocks<n - 1>(d + 16, half, q + 1);
   }
   // Four 32-bit pixels to 12 bytes of their low three bytes. All but the
   // last group of a quad write two bytes of slack after their pixels, which
   // the next group overwrites; the last writes exactly its own bytes.
-  static V Pack24Pairs(V p) {
+  [[gnu::always_inline]] static V Pack24Pairs(V p) {
     const V lo = _mm_and_si128(p, _mm_set1_epi64x(0xFFFFFF));
     const V hi = _mm_and_si128(_mm_srli_epi64(p, 8), _mm_set1_epi64x(0xFFFFFF000000));
     return _mm_or_si128(lo, hi);
   }
-  static void Store24(uint8_t* d, V p) {
+  [[gnu::always_inline]] static void Store24(uint8_t* d, V p) {
     const V r = Pack24Pairs(p);
     _mm_storel_epi64(reinterpret_cast<V*>(d), r);
     _mm_storel_epi64(reinterpret_cast<V*>(d + 6), _mm_unpackhi_epi64(r, r));
   }
-  static void Store24Exact(uint8_t* d, V p) {
+  [[gnu::always_inline]] static void Store24Exact(uint8_t* d, V p) {
     const V r = Pack24Pairs(p);
     _mm_storel_epi64(reinterpret_cast<V*>(d), r);
     const V h = _mm_unpackhi_epi64(r, r);
@@ -53,7 +53,7 @@ struct Sse2Isa {
     std::memcpy(d + 10, &t, 2);
   }
   // Sixteen 32-bit pixels to exactly 48 bytes of their low three bytes.
-  static void StoreQuad24(uint8_t* d, int, const V* q) {
+  [[gnu::always_inline]] static void StoreQuad24(uint8_t* d, int, const V* q) {
     Store24(d, q[0]);
     Store24(d + 12, q[1]);
     Store24(d + 24, q[2]);
@@ -75,16 +75,16 @@ struct Sse2Isa {
   static V Slli2(V a) { return _mm_slli_epi16(a, 2); }
   static V Max16(V a, V b) { return _mm_max_epi16(a, b); }
   // Even and odd 16-bit lanes, clamped to 0..255, as bytes in memory order.
-  static V ClampBytes(V even, V odd) {
+  [[gnu::always_inline]] static V ClampBytes(V even, V odd) {
     const V zero = Zero(), top = Set16(255);
     return Or(Min16(Max16(even, zero), top), Slli8(Min16(Max16(odd, zero), top)));
   }
-  static V Abs16(V a) {
+  [[gnu::always_inline]] static V Abs16(V a) {
     const V s = _mm_srai_epi16(a, 15);
     return _mm_sub_epi16(_mm_xor_si128(a, s), s);
   }
   // x with the sign of d (x >= 0; x = 0 where d = 0).
-  static V ApplySign(V x, V d) {
+  [[gnu::always_inline]] static V ApplySign(V x, V d) {
     const V s = _mm_srai_epi16(d, 15);
     return _mm_sub_epi16(_mm_xor_si128(x, s), s);
   }

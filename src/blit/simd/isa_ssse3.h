@@ -6,12 +6,12 @@
 
 struct Ssse3Isa : Sse2Isa {
   static V Mask(const int8_t* m) { return _mm_load_si128(reinterpret_cast<const V*>(m)); }
-  static V Pack24(const V* q, int o) {
+  [[gnu::always_inline]] static V Pack24(const V* q, int o) {
     return _mm_or_si128(_mm_shuffle_epi8(q[o], Mask(kPack24.tail[o])),
                         _mm_shuffle_epi8(q[o + 1], Mask(kPack24.head[o])));
   }
   // Sixteen 32-bit pixels to exactly 48 bytes of their low three bytes.
-  static void StoreQuad24(uint8_t* d, int, const V* q) {
+  [[gnu::always_inline]] static void StoreQuad24(uint8_t* d, int, const V* q) {
     Store(d, Pack24(q, 0));
     Store(d + 16, Pack24(q, 1));
     Store(d + 32, Pack24(q, 2));

@@ -36,14 +36,14 @@ struct Isa {
   static V Lo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
   static V Hi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
   // Unpacks work per 128-bit lane; put the two results back in memory order.
-  static void Fix(V lo, V hi, V* out) {
+  [[gnu::always_inline]] static void Fix(V lo, V hi, V* out) {
     out[0] = _mm256_permute2x128_si256(lo, hi, 0x20);
     out[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
   }
-  static void Zip8(V a, V b, V* out) { Fix(Lo8(a, b), Hi8(a, b), out); }
-  static void Zip16(V a, V b, V* out) { Fix(Lo16(a, b), Hi16(a, b), out); }
+  [[gnu::always_inline]] static void Zip8(V a, V b, V* out) { Fix(Lo8(a, b), Hi8(a, b), out); }
+  [[gnu::always_inline]] static void Zip16(V a, V b, V* out) { Fix(Lo16(a, b), Hi16(a, b), out); }
   // The low 128-bit lane to d, the high one to d + half.
-  static void StoreLanes(uint8_t* d, int half, V v) {
+  [[gnu::always_inline]] static void StoreLanes(uint8_t* d, int half, V v) {
     _mm_storeu_si128(reinterpret_cast<H*>(d), _mm256_castsi256_si128(v));
     _mm_storeu_si128(reinterpret_cast<H*>(d + half), _mm256_extracti128_si256(v, 1));
   }
@@ -51,7 +51,7 @@ struct Isa {
   // high lanes from d + half. Pairs of lanes are joined first: whole-register
   // stores keep fewer stores waiting when the destination is not cached.
   template <int n>
-  static void StoreBlocks(uint8_t* d, int half, const V* q) {
+  [[gnu::always_inline]] static void StoreBlocks(uint8_t* d, int half, const V* q) {
     static_assert(n % 2 == 0);
     Store(d, _mm256_permute2x128_si256(q[0], q[1], 0x20));
     Store(d + half, _mm256_permute2x128_si256(q[0], q[1], 0x31));
@@ -63,34 +63,34 @@ struct Isa {
   // each lands on a boundary; the step's last block waits in its register
   // (the carry) to go out with the next step's first.
   template <int a, int b, int n>
-  static V Blocks(const V* q) {
+  [[gnu::always_inline]] static V Blocks(const V* q) {
     return _mm256_permute2x128_si256(q[a % n], q[b % n], (a / n) | (2 + b / n) << 4);
   }
   template <int n, int j = 1>
-  static void StoreInnerBlocks(uint8_t* d, const V* q) {
+  [[gnu::always_inline]] static void StoreInnerBlocks(uint8_t* d, const V* q) {
     Store(d + 16 * j, Blocks<j, j + 1, n>(q));
     if constexpr (j + 2 < 2 * n - 1) StoreInnerBlocks<n, j + 2>(d, q);
   }
   template <int n>
-  static void StoreFirstOffset(uint8_t* d, const V* q) {
+  [[gnu::always_inline]] static void StoreFirstOffset(uint8_t* d, const V* q) {
     _mm_storeu_si128(reinterpret_cast<H*>(d), _mm256_castsi256_si128(q[0]));
     StoreInnerBlocks<n>(d, q);
   }
   template <int n>
-  static void StoreNextOffset(uint8_t* d, V carry, const V* q) {
+  [[gnu::always_inline]] static void StoreNextOffset(uint8_t* d, V carry, const V* q) {
     Store(d - 16, _mm256_permute2x128_si256(carry, q[0], 0x21));
     StoreInnerBlocks<n>(d, q);
   }
-  static void StoreLastOffset(uint8_t* end, V carry) {
+  [[gnu::always_inline]] static void StoreLastOffset(uint8_t* end, V carry) {
     _mm_storeu_si128(reinterpret_cast<H*>(end - 16), _mm256_extracti128_si256(carry, 1));
   }
   static V Mask(const int8_t* m) { return _mm256_load_si256(reinterpret_cast<const V*>(m)); }
-  static V Pack24(const V* q, int o) {
+  [[gnu::always_inline]] static V Pack24(const V* q, int o) {
     return _mm256_or_si256(_mm256_shuffle_epi8(q[o], Mask(kPack24.tail[o])),
                            _mm256_shuffle_epi8(q[o + 1], Mask(kPack24.head[o])));
   }
   // The same to exactly 48 bytes per lane of the pixels' low three bytes.
-  static void StoreQuad24(uint8_t* d, int half, const V* q) {
+  [[gnu::always_inline]] static void StoreQuad24(uint8_t* d, int half, const V* q) {
     const V o0 = Pack24(q, 0), o1 = Pack24(q, 1), o2 = Pack24(q, 2);
     if (half == 48) {  // the lanes are contiguous: three whole registers
       Store(d, _mm256_permute2x128_si256(o0, o1, 0x20));
@@ -119,7 +119,7 @@ struct Isa {
   static V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
   // Even and odd 16-bit lanes, clamped to 0..255, as bytes in memory order:
   // the saturating pack gives 8 even then 8 odd bytes per 128-bit lane.
-  static V ClampBytes(V even, V odd) {
+  [[gnu::always_inline]] static V ClampBytes(V even, V odd) {
     const V order = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
                                      0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
     return _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), order);

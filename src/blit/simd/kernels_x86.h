@@ -7,7 +7,9 @@
 // StoreQuad24 for results of per-128-bit-lane unpacks, Zip* for
 // memory-ordered pairs). What is left after the last whole step goes to the
 // kernels of T::Narrower (a tier of shorter steps), or to the plain kernels
-// when T has none.
+// when T has none. The helpers of a step are always inlined: left to the
+// compiler's budget for the whole file, adding a kernel could move them out
+// of line and slow every loop that calls them (by 60 % for 32-bit pixels).
 
 template <class T>
 struct Kernels {
@@ -21,20 +23,20 @@ struct Kernels {
     V b[2], g[2], r[2];
   };
 
-  static void Split(V bytes, V& even, V& odd) {
+  [[gnu::always_inline]] static void Split(V bytes, V& even, V& odd) {
     even = T::And(bytes, T::Set16(0xFF));
     odd = T::Srli8(bytes);
   }
-  static V Luma(V y16) {
+  [[gnu::always_inline]] static V Luma(V y16) {
     return T::MulHi16(T::Slli2(T::SubSatU16(y16, T::Set16(16))), T::Set16(19077));
   }
-  static V Clamp255(V x) { return T::Min16(T::Max16(x, T::Zero()), T::Set16(255)); }
+  [[gnu::always_inline]] static V Clamp255(V x) { return T::Min16(T::Max16(x, T::Zero()), T::Set16(255)); }
 
   // Chroma offsets of kN / 2 samples, one lane each, shared by both rows.
   struct Chroma {
     V blue, green_neg, red;
   };
-  static Chroma ChromaOffsets(const uint8_t* u, const uint8_t* v) {
+  [[gnu::always_inline]] static Chroma ChromaOffsets(const uint8_t* u, const uint8_t* v) {
     const V k128 = T::Set16(128);
     const V du = T::Sub16(T::LoadHalfWide(u), k128), dv = T::Sub16(T::LoadHalfWide(v), k128);
     // 2|d|: the products below are (c * |d|) >> 15, truncated toward zero.
@@ -44,7 +46,7 @@ struct Kernels {
                      T::ApplySign(T::MulHiU16(av, T::Set16(26639)), dv)),
             T::ApplySign(T::MulHiU16(av, T::Set16(52299)), dv)};
   }
-  static void Colour(const uint8_t* y, const Chroma& ch, bool flip, EvenOdd& c) {
+  [[gnu::always_inline]] static void Colour(const uint8_t* y, const Chroma& ch, bool flip, EvenOdd& c) {
     V ye, yo;
     Split(T::Load(y), ye, yo);
     const V le = Luma(ye), lo = Luma(yo);
@@ -63,7 +65,7 @@ struct Kernels {
   // kN 32-bit pixels of row k from column i: q[0..3] hold pixels 0-3, 4-7,
   // 8-11 and 12-15 of each 16-pixel block (one block per 128-bit lane).
   template <bool kGrey, bool kFlip, bool kAlpha>
-  static void Pixels(const KernelRows& r, int k, int i, const Chroma& ch, V* q) {
+  [[gnu::always_inline]] static void Pixels(const KernelRows& r, int k, int i, const Chroma& ch, V* q) {
     V b, g, red;
     if (kGrey) {
       V ye, yo;
@@ -138,7 +140,7 @@ struct Kernels {
     if (i < count) Rest<kKind, kWide, kGrey>(r, i, count, p);
   }
 
-  static V Field(V c16, int drop, int shift) {
+  [[gnu::always_inline]] static V Field(V c16, int drop, int shift) {
     return T::Sll16(T::Srl16(Clamp255(c16), drop), shift);
   }
 
@@ -195,7 +197,7 @@ struct Kernels {
   // 128-bit lane), then one unpack level with the luma (two when wide, where
   // every pixel becomes a pair of its own).
   template <bool kWide, bool kGrey, bool kUyvy>
-  static void PackedStep(const uint8_t* y, const uint8_t* u, const uint8_t* v, V* out) {
+  [[gnu::always_inline]] static void PackedStep(const uint8_t* y, const uint8_t* u, const uint8_t* v, V* out) {
     auto pack = [](V luma, V chroma) { return kUyvy ? T::Lo8(chroma, luma) : T::Lo8(luma, chroma); };
     auto pack_hi = [](V luma, V chroma) { return kUyvy ? T::Hi8(chroma, luma) : T::Hi8(luma, chroma); };
     V uv = T::Set16(0x8080);
