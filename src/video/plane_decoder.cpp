@@ -1,6 +1,8 @@
 #include "video/plane_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "format/block_types.h"
@@ -186,11 +188,24 @@ uint32_t PlaneDecoder::CopyRun(uint32_t x, uint32_t y) {
   ValueStream& s = ps_.streams[kBlockTypes];
   const uint8_t* types = ps_.bytes[kBlockTypes];
   const uint32_t most = Overrun(r_) ? 1 : (g_.width - x + 7) / 8;
-  uint32_t blocks = 1;
-  while (blocks < most && s.read_pos < s.end_pos && types[s.read_pos] == kTypeCopy) {
-    ++s.read_pos;
-    ++blocks;
+  const uint32_t limit = std::min(most - 1, s.end_pos - s.read_pos);  // copies that may follow
+  const uint8_t* next = types + s.read_pos;
+  uint32_t more = 0;
+  // Eight types at a time while they lie inside the batch: copy is type 0,
+  // so the run ends at the first non-zero byte.
+  static_assert(kTypeCopy == 0);
+  for (; more + 8 <= limit; more += 8) {
+    uint64_t word;
+    std::memcpy(&word, next + more, 8);
+    if (word != 0) {
+      more += static_cast<uint32_t>(std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                                               : std::countl_zero(word)) / 8;
+      break;
+    }
   }
+  while (more < limit && next[more] == kTypeCopy) ++more;
+  s.read_pos += more;
+  const uint32_t blocks = 1 + more;
   if (target_ != reference_) {
     size_t offset = size_t{y} * g_.stride + x;
     if (blocks <= 4) {  // short spans: cheaper as blocks than as calls per row

@@ -1,6 +1,7 @@
 // Hand-built planes for every block type, and damaged planes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -77,25 +78,33 @@ TEST(PlaneDecoder, CopyMotionAndUntouchedTypes) {
 }
 
 TEST(PlaneDecoder, NeighbouringCopiesStopAtOtherTypesAndAtTheRowsEnd) {
-  // One batch of types holds both rows, so copies at the end of the first
-  // row run on into copies at the start of the second.
-  PlaneFixture f(40, 16);
-  PlaneBuilder b(40);
-  const uint32_t types[2][5] = {{6, 0, 0, 0, 0}, {0, 0, 6, 0, 0}};
-  for (const auto& row : types) {
-    b.BeginRow();
-    for (uint32_t type : row) {
-      b.Type(type);
-      if (type == 6) b.Colour(0x42);
+  // One batch of types holds all rows, so copies at the end of a row run on
+  // into copies at the start of the next; runs longer and shorter than
+  // eight blocks, ending at every kind of place ('c' copy, 'f' fill).
+  const char* const rows[] = {"fcccc", "ccfcc", "cccccccccccccccccfcc", "cccccccccccccccccccc",
+                              "ccccccccfccccccccccf", "cccccccfcccccccccccc"};
+  for (uint32_t blocks : {5u, 20u}) {
+    const uint32_t width = 8 * blocks;
+    std::vector<const char*> plane;
+    for (const char* row : rows)
+      if (std::strlen(row) == blocks) plane.push_back(row);
+    PlaneFixture f(width, 8 * static_cast<uint32_t>(plane.size()));
+    PlaneBuilder b(width);
+    for (const char* row : plane) {
+      b.BeginRow();
+      for (const char* c = row; *c; ++c) {
+        b.Type(*c == 'f' ? 6 : 0);
+        if (*c == 'f') b.Colour(0x42);
+      }
     }
-  }
-  ASSERT_EQ(f.Decode(b.Finish()), kVideoOk);
-  for (uint32_t by = 0; by < 2; ++by) {
-    for (uint32_t bx = 0; bx < 5; ++bx) {
-      if (types[by][bx] == 6) {
-        f.ExpectBlock(bx * 8, by * 8, [](uint32_t, uint32_t) { return 0x42; }, "fill");
-      } else {
-        f.ExpectBlock(bx * 8, by * 8, [&](uint32_t x, uint32_t y) { return f.R(bx * 8 + x, by * 8 + y); }, "copy");
+    ASSERT_EQ(f.Decode(b.Finish()), kVideoOk);
+    for (uint32_t by = 0; by < plane.size(); ++by) {
+      for (uint32_t bx = 0; bx < blocks; ++bx) {
+        if (plane[by][bx] == 'f') {
+          f.ExpectBlock(bx * 8, by * 8, [](uint32_t, uint32_t) { return 0x42; }, "fill");
+        } else {
+          f.ExpectBlock(bx * 8, by * 8, [&](uint32_t x, uint32_t y) { return f.R(bx * 8 + x, by * 8 + y); }, "copy");
+        }
       }
     }
   }
