@@ -7,9 +7,10 @@
 // StoreQuad24 for results of per-128-bit-lane unpacks, Zip* for
 // memory-ordered pairs). What is left after the last whole step goes to the
 // kernels of T::Narrower (a tier of shorter steps), or to the plain kernels
-// when T has none. The helpers of a step are always inlined: left to the
-// compiler's budget for the whole file, adding a kernel could move them out
-// of line and slow every loop that calls them (by 60 % for 32-bit pixels).
+// when T has none. The helpers of a step, and the RGB step loop, are always
+// inlined: left to the compiler's budget for the whole file, adding a kernel
+// could move them out of line and slow every loop that calls them (by 60 %
+// for 32-bit pixels).
 
 template <class T>
 struct Kernels {
@@ -89,7 +90,7 @@ struct Kernels {
 
   // Both RGB kinds: the pixels of each step go to a store routine.
   template <int kBpp, bool kWide, bool kGrey, bool kFlip, bool kAlpha>
-  static int RgbSteps(const KernelRows& r, int start, int count) {
+  [[gnu::always_inline]] static int RgbSteps(const KernelRows& r, int start, int count) {
     constexpr int kOut = kWide ? 2 * kBpp : kBpp;
     const int rows = RowCount(r);
     int i = start;
@@ -124,7 +125,7 @@ struct Kernels {
   }
 
   template <int kBpp, bool kWide, bool kGrey>
-  static void RowRgb(const KernelRows& r, int start, int count, const KernelParams& p) {
+  [[gnu::always_inline]] static void RowRgb(const KernelRows& r, int start, int count, const KernelParams& p) {
     const bool alpha = kBpp == 4 && r.a[0];
     int i;
     if (kGrey)
