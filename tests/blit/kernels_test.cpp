@@ -67,6 +67,25 @@ std::vector<KernelParams> ParamForms(KernelKind kind) {
   return forms;
 }
 
+// Calls check(tier, its kernel table, kind, wide, grey, form index, params)
+// for every tier and every kernel of its table; stops at the first check
+// that returns false.
+template <typename Check>
+void ForEachKernel(const std::vector<Tier>& tiers, Check check) {
+  for (const Tier& tier : tiers) {
+    VectorKernels vec;
+    FillPlainKernels(vec);
+    tier.fill(vec);
+    for (int kind = 0; kind < kKernelKinds; ++kind) {
+      const std::vector<KernelParams> forms = ParamForms(static_cast<KernelKind>(kind));
+      for (int wide = 0; wide < 2; ++wide)
+        for (int grey = 0; grey < 2; ++grey)
+          for (size_t form = 0; form < forms.size(); ++form)
+            if (!check(tier, vec, kind, wide, grey, form, forms[form])) return;
+    }
+  }
+}
+
 void FillSamples(std::vector<uint8_t>& v, std::mt19937& rng, int pattern) {
   for (uint8_t& b : v) {
     switch (pattern) {
@@ -85,58 +104,48 @@ TEST(BlitKernels, VectorTiersEqualPlain) {
   const uint32_t seed = 20261212;
   std::mt19937 rng(seed);
   const char* kinds[] = {"32", "24", "16", "packed"};
-  for (const Tier& tier : tiers) {
-    VectorKernels vec;
-    FillPlainKernels(vec);
-    tier.fill(vec);
-    for (int kind = 0; kind < kKernelKinds; ++kind) {
-      const std::vector<KernelParams> forms = ParamForms(static_cast<KernelKind>(kind));
-      for (int wide = 0; wide < 2; ++wide) {
-        for (int grey = 0; grey < 2; ++grey) {
-          for (size_t form = 0; form < forms.size(); ++form) {
-            const KernelParams& p = forms[form];
-            for (int width = 1; width <= 70; ++width) {
-              const int offset = (width * 7 + static_cast<int>(form)) & 3;
-              const int pattern = width % 9 == 0 ? 1 + (width / 9) % 3 : 0;
-              const bool with_alpha = kind == kKernel32 ? (width & 1) : p.alpha16 != 0;
-              const int rows = 1 + (width & 1);
-              std::vector<uint8_t> y(2 * width + 16), u(width / 2 + 8), v(width / 2 + 8), a(2 * width + 16);
-              FillSamples(y, rng, pattern);
-              FillSamples(u, rng, pattern == 3 ? 0 : pattern);
-              FillSamples(v, rng, pattern == 3 ? 0 : pattern);
-              FillSamples(a, rng, 0);
-              const size_t out = static_cast<size_t>(width) * 4 * 2;
-              // The destination starts on a 32-byte boundary, 16 bytes past
-              // one, or off both: the stores differ between these.
-              const size_t area = 2 * out + 3 * kGuard + 16;
-              const int dest_offset = offset + 16 * (width % 3 == 1);
-              std::vector<uint8_t> want(area + 32, kGuardByte), got = want;
-              auto aligned = [](std::vector<uint8_t>& dest) {
-                return dest.data() + (-reinterpret_cast<uintptr_t>(dest.data()) & 31);
-              };
-              auto make_rows = [&](std::vector<uint8_t>& dest) {
-                KernelRows r{};
-                for (int k = 0; k < rows; ++k) {
-                  r.y[k] = y.data() + offset + k * (width + 8);
-                  r.a[k] = with_alpha ? a.data() + offset + k * (width + 8) : nullptr;
-                  r.d[k] = aligned(dest) + kGuard + dest_offset + k * (out + kGuard);
-                }
-                r.u = u.data() + offset;
-                r.v = v.data() + offset;
-                return r;
-              };
-              plain.row[kind][wide][grey](make_rows(want), width, p);
-              vec.row[kind][wide][grey](make_rows(got), width, p);
-              ASSERT_TRUE(std::equal(aligned(want), aligned(want) + area, aligned(got)))
-                  << "tier " << tier.name << " kind " << kinds[kind] << " wide " << wide << " grey " << grey
-                  << " form " << form << " width " << width << " rows " << rows << " offset " << offset
-                  << " destination offset " << dest_offset << " pattern " << pattern << " seed " << seed;
-            }
-          }
+  ForEachKernel(tiers, [&](const Tier& tier, const VectorKernels& vec, int kind, int wide, int grey, size_t form,
+                           const KernelParams& p) {
+    for (int width = 1; width <= 70; ++width) {
+      const int offset = (width * 7 + static_cast<int>(form)) & 3;
+      const int pattern = width % 9 == 0 ? 1 + (width / 9) % 3 : 0;
+      const bool with_alpha = kind == kKernel32 ? (width & 1) : p.alpha16 != 0;
+      const int rows = 1 + (width & 1);
+      std::vector<uint8_t> y(2 * width + 16), u(width / 2 + 8), v(width / 2 + 8), a(2 * width + 16);
+      FillSamples(y, rng, pattern);
+      FillSamples(u, rng, pattern == 3 ? 0 : pattern);
+      FillSamples(v, rng, pattern == 3 ? 0 : pattern);
+      FillSamples(a, rng, 0);
+      const size_t out = static_cast<size_t>(width) * 4 * 2;
+      // The destination starts on a 32-byte boundary, 16 bytes past
+      // one, or off both: the stores differ between these.
+      const size_t area = 2 * out + 3 * kGuard + 16;
+      const int dest_offset = offset + 16 * (width % 3 == 1);
+      std::vector<uint8_t> want(area + 32, kGuardByte), got = want;
+      auto aligned = [](std::vector<uint8_t>& dest) {
+        return dest.data() + (-reinterpret_cast<uintptr_t>(dest.data()) & 31);
+      };
+      auto make_rows = [&](std::vector<uint8_t>& dest) {
+        KernelRows r{};
+        for (int k = 0; k < rows; ++k) {
+          r.y[k] = y.data() + offset + k * (width + 8);
+          r.a[k] = with_alpha ? a.data() + offset + k * (width + 8) : nullptr;
+          r.d[k] = aligned(dest) + kGuard + dest_offset + k * (out + kGuard);
         }
-      }
+        r.u = u.data() + offset;
+        r.v = v.data() + offset;
+        return r;
+      };
+      plain.row[kind][wide][grey](make_rows(want), width, p);
+      vec.row[kind][wide][grey](make_rows(got), width, p);
+      const bool equal = std::equal(aligned(want), aligned(want) + area, aligned(got));
+      EXPECT_TRUE(equal) << "tier " << tier.name << " kind " << kinds[kind] << " wide " << wide << " grey " << grey
+                         << " form " << form << " width " << width << " rows " << rows << " offset " << offset
+                         << " destination offset " << dest_offset << " pattern " << pattern << " seed " << seed;
+      if (!equal) return false;
     }
-  }
+    return true;
+  });
 }
 
 // The band kernels of every tier (and the plain ones) against the plain row
@@ -183,47 +192,35 @@ TEST(BlitKernels, BandKernelsEqualRowByRow) {
     }
     const KernelRuns runs{first.data(), width.data(), static_cast<int>(first.size())};
     const PairSteps steps{2 * kStride, kStride / 2, 2 * pitch};
-    for (const Tier& tier : tiers) {
-      VectorKernels vec;
-      FillPlainKernels(vec);
-      tier.fill(vec);
-      for (int kind = 0; kind < kKernelKinds; ++kind) {
-        const std::vector<KernelParams> forms = ParamForms(static_cast<KernelKind>(kind));
-        for (int wide = 0; wide < 2; ++wide) {
-          for (int grey = 0; grey < 2; ++grey) {
-            for (size_t form = 0; form < forms.size(); ++form) {
-              const KernelParams& p = forms[form];
-              const bool with_alpha = kind == kKernel32 ? (form & 1) : p.alpha16 != 0;
-              const int out = KernelOutBytes(kind, wide);
-              const size_t area = pitch * rows + 2 * kGuard;
-              std::vector<uint8_t> want(area + 32, kGuardByte), got = want;
-              auto aligned = [](std::vector<uint8_t>& dest) {
-                return dest.data() + (-reinterpret_cast<uintptr_t>(dest.data()) & 31);
-              };
-              auto origin = [&](std::vector<uint8_t>& dest) { return aligned(dest) + kGuard + c.dest_offset; };
-              auto pair_rows = [&](std::vector<uint8_t>& dest, int i) {
-                KernelRows r{};
-                for (int k = 0; k < 2; ++k) {
-                  r.y[k] = y.data() + (2 * i + k) * kStride;
-                  r.a[k] = with_alpha ? a.data() + (2 * i + k) * kStride : nullptr;
-                  r.d[k] = origin(dest) + (2 * i + k) * pitch;
-                }
-                r.u = u.data() + i * (kStride / 2);
-                r.v = v.data() + i * (kStride / 2);
-                return r;
-              };
-              for (int i = 0; i < c.pairs; ++i)
-                for (const Run& r : c.runs)
-                  plain.row[kind][wide][grey](pair_rows(want, i).Skip(r.first, out), r.width, p);
-              vec.band[kind][wide][grey](pair_rows(got, 0), runs, c.pairs, steps, p);
-              ASSERT_TRUE(std::equal(aligned(want), aligned(want) + area, aligned(got)))
-                  << c.what << ": tier " << tier.name << " kind " << kind << " wide " << wide << " grey " << grey
-                  << " form " << form << " seed " << seed;
-            }
-          }
+    ForEachKernel(tiers, [&](const Tier& tier, const VectorKernels& vec, int kind, int wide, int grey, size_t form,
+                             const KernelParams& p) {
+      const bool with_alpha = kind == kKernel32 ? (form & 1) : p.alpha16 != 0;
+      const int out = KernelOutBytes(kind, wide);
+      const size_t area = pitch * rows + 2 * kGuard;
+      std::vector<uint8_t> want(area + 32, kGuardByte), got = want;
+      auto aligned = [](std::vector<uint8_t>& dest) {
+        return dest.data() + (-reinterpret_cast<uintptr_t>(dest.data()) & 31);
+      };
+      auto origin = [&](std::vector<uint8_t>& dest) { return aligned(dest) + kGuard + c.dest_offset; };
+      auto pair_rows = [&](std::vector<uint8_t>& dest, int i) {
+        KernelRows r{};
+        for (int k = 0; k < 2; ++k) {
+          r.y[k] = y.data() + (2 * i + k) * kStride;
+          r.a[k] = with_alpha ? a.data() + (2 * i + k) * kStride : nullptr;
+          r.d[k] = origin(dest) + (2 * i + k) * pitch;
         }
-      }
-    }
+        r.u = u.data() + i * (kStride / 2);
+        r.v = v.data() + i * (kStride / 2);
+        return r;
+      };
+      for (int i = 0; i < c.pairs; ++i)
+        for (const Run& r : c.runs) plain.row[kind][wide][grey](pair_rows(want, i).Skip(r.first, out), r.width, p);
+      vec.band[kind][wide][grey](pair_rows(got, 0), runs, c.pairs, steps, p);
+      const bool equal = std::equal(aligned(want), aligned(want) + area, aligned(got));
+      EXPECT_TRUE(equal) << c.what << ": tier " << tier.name << " kind " << kind << " wide " << wide << " grey " << grey
+                         << " form " << form << " seed " << seed;
+      return equal;
+    });
   }
 }
 
@@ -243,7 +240,7 @@ TEST(BlitKernels, VectorFormulaEdges) {
   EXPECT_EQ(px32(235, 128, 128, false), 0xFEFEFEu);
   EXPECT_EQ(px32(255, 128, 128, false), 0xFFFFFFu);  // no upper clamp on luma
   EXPECT_EQ(px32(235, 128, 128, true), 0xFEFEFEu);   // vector grey stops at 254
-  EXPECT_EQ(px32(16, 0, 128, false), 0x003200u);  // blue -258 clamps, green +50
+  EXPECT_EQ(px32(16, 0, 128, false), 0x003200u);     // blue -258 clamps, green +50
 }
 
 }  // namespace

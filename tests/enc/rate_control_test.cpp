@@ -16,6 +16,18 @@
 namespace dova {
 namespace {
 
+// The coded size of each picture in turn.
+std::vector<uint32_t> EncodeSizes(VideoEncoder& encoder, const std::vector<Picture>& pictures) {
+  std::vector<uint32_t> sizes;
+  std::vector<uint8_t> video;
+  for (const Picture& picture : pictures) {
+    bool key;
+    encoder.EncodeFrame(picture, video, key);
+    sizes.push_back(static_cast<uint32_t>(video.size()));
+  }
+  return sizes;
+}
+
 TEST(RateControl, WindowsHoldTheRateAndReachIt) {
   struct Case {
     const char* scene;
@@ -111,13 +123,7 @@ TEST(RateControl, GrainyLowRatesKeepEveryWindowAndSayHowTheyCameOut) {
     s.keyint = c.keyint;
     VideoEncoder encoder;
     ASSERT_TRUE(encoder.Open(s, kWidth, kHeight));
-    std::vector<uint32_t> sizes;
-    std::vector<uint8_t> video;
-    for (const Picture& picture : pictures) {
-      bool key;
-      encoder.EncodeFrame(picture, video, key);
-      sizes.push_back(static_cast<uint32_t>(video.size()));
-    }
+    const std::vector<uint32_t> sizes = EncodeSizes(encoder, pictures);
     const uint64_t budget = c.bitrate / 8;
     uint64_t fullest = 0, over = 0, total = 0;
     for (size_t n = 0; n < sizes.size(); ++n) {
@@ -222,7 +228,9 @@ TEST(RateControl, TheKeyScanMeasuresEachScene) {
     // The first scene's two frames come out as a constant quality codes them.
     bool key;
     coder.EncodeFrame(picture, video, key);
-    if (n < 2) EXPECT_EQ(scanned.bytes, video.size()) << "frame " << n;
+    if (n < 2) {
+      EXPECT_EQ(scanned.bytes, video.size()) << "frame " << n;
+    }
   }
 }
 
@@ -251,13 +259,7 @@ TEST(RateControl, TheMovieEndLeavesNoRoomUnused) {
     std::vector<bool> keys;
     for (const Picture& picture : pictures) keys.push_back(scan.ScanKey(picture).key);
     encoder.PlanKeys(keys);
-    std::vector<uint32_t> sizes;
-    std::vector<uint8_t> video;
-    for (const Picture& picture : pictures) {
-      bool key;
-      encoder.EncodeFrame(picture, video, key);
-      sizes.push_back(static_cast<uint32_t>(video.size()));
-    }
+    const std::vector<uint32_t> sizes = EncodeSizes(encoder, pictures);
     const uint64_t budget = c.bitrate / 8;
     uint64_t window = 0, total = 0;
     for (size_t n = 0; n < sizes.size(); ++n) {

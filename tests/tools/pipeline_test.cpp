@@ -142,7 +142,9 @@ TEST_F(Pipeline, BitrateIsReachedUpToTheMovieEnd) {
     double reached = 0;
     ASSERT_EQ(std::sscanf(out.substr(out.find("bitrate: ")).c_str(), "bitrate: %lf", &reached), 1) << out;
     EXPECT_GE(reached, 0.95 * c.kbit) << what;
-    if (c.frames < 30) EXPECT_LE(reached, c.kbit) << what;
+    if (c.frames < 30) {
+      EXPECT_LE(reached, c.kbit) << what;
+    }
     EXPECT_EQ(RunCommand(Tool("verify " + movie)), 0) << what;
   }
 }
