@@ -27,15 +27,54 @@ uint32_t Dimmed(uint32_t rgb, int level) {
   return out;
 }
 
-// The band: the bottom rows of the displayed picture, as high as the font.
-bool LineArea(const Player& p, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+bool Fits(const std::string& text, int32_t width) {
+  int32_t w = 0, h = 0;
+  MeasureBandText(text, &w, &h);
+  return w <= width;
+}
+
+// The text in rows no wider than width where it can be: parts (joined by
+// three spaces) on rows of their own, words wrapped within a part.
+std::vector<std::string> Wrapped(const std::string& text, int32_t width) {
+  if (Fits(text, width)) return {text};
+  std::vector<std::string> rows;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find("   ", start);
+    if (end == std::string::npos) end = text.size();
+    std::string row;
+    for (size_t word = start; word < end;) {
+      size_t space = text.find(' ', word);
+      if (space == std::string::npos || space > end) space = end;
+      std::string next = text.substr(word, space - word);
+      if (!row.empty() && !Fits(row + " " + next, width)) {
+        rows.push_back(row);
+        row = next;
+      } else {
+        row += (row.empty() ? "" : " ") + next;
+      }
+      word = space + 1;
+    }
+    if (!row.empty()) rows.push_back(row);
+    start = end + 3;
+  }
+  return rows;
+}
+
+// The band: the bottom rows of the displayed picture, one row of the font
+// per row of text. A text wraps onto as many rows as fit in half the
+// picture; one that would need more stays on one row, cut at the sides.
+bool LineArea(const Player& p, std::vector<std::string>* rows, int32_t* x, int32_t* y, int32_t* width, int32_t* height,
+              int32_t* row_height) {
   if (!p.buffer) return false;
   OutputFigures f = p.out.figures(p.buffer);
   int32_t shown_width = f.window_width - f.frame_width, shown_height = f.window_height - f.frame_height;
-  int32_t text_width = 0, text_height = 0;
-  MeasureBandText(p.line.text, &text_width, &text_height);
-  if (shown_width <= 0 || shown_height <= 0 || text_height <= 0) return false;
-  *height = text_height < shown_height ? text_height : shown_height;
+  int32_t text_width = 0;
+  MeasureBandText(p.line.text, &text_width, row_height);
+  if (shown_width <= 0 || shown_height <= 0 || *row_height <= 0) return false;
+  *rows = Wrapped(p.line.text, shown_width);
+  if (static_cast<int32_t>(rows->size()) * *row_height > shown_height / 2) *rows = {p.line.text};
+  const int32_t wanted = static_cast<int32_t>(rows->size()) * *row_height;
+  *height = wanted < shown_height ? wanted : shown_height;
   *width = shown_width;
   *x = p.video_x;
   *y = p.video_y + shown_height - *height;
@@ -43,10 +82,15 @@ bool LineArea(const Player& p, int32_t* x, int32_t* y, int32_t* width, int32_t* 
 }
 
 void DrawLine(Player& p, int level) {
-  int32_t x, y, width, height;
-  if (!LineArea(p, &x, &y, &width, &height)) return;
-  std::vector<uint32_t> pixels;
-  RenderBand(p.line.text, width, height, &pixels, Dimmed(kLineRgb, level));
+  std::vector<std::string> rows;
+  int32_t x, y, width, height, row_height;
+  if (!LineArea(p, &rows, &x, &y, &width, &height, &row_height)) return;
+  std::vector<uint32_t> pixels, row_pixels;
+  for (const std::string& row : rows) {
+    RenderBand(row, width, row_height, &row_pixels, Dimmed(kLineRgb, level));
+    pixels.insert(pixels.end(), row_pixels.begin(), row_pixels.end());
+  }
+  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   p.out.draw_pixels(p.buffer, x, y, width, height, pixels.data());
   p.line.level = level;
 }

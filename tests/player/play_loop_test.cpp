@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/display_buffer.h"
@@ -822,6 +823,44 @@ TEST_F(PlayLoop, ADroppedMovieEndsTheCurrentOneAndPlaysNext) {
   EXPECT_EQ(FramesOf(30).size(), 30u);
   EXPECT_TRUE(FramesOf(3).empty());
   for (const std::string& path : {text_file, junk, cut}) std::filesystem::remove(path);
+}
+
+TEST_F(PlayLoop, ALongLineWrapsOntoRowsThatFitThePicture) {
+  // At 320 pixels the refusal of a long-named file takes several rows, each
+  // at the picture's width; at 64x48 the rows would cover the picture, so it
+  // stays on one row.
+  std::string junk = std::filesystem::temp_directory_path() / "a-rather-long-name-for-a-movie-that-is-not-one.dov";
+  std::ofstream(junk) << std::string(200, 'x');
+  int32_t text_width = 0, row = 0;
+  MeasureBandText("0:00", &text_width, &row);
+  for (auto [width, height, rows] : {std::tuple{320u, 240u, 3}, std::tuple{64u, 48u, 1}}) {
+    std::string m = MakeFile(20, width, height);
+    MemoryOutputRecord drawn;
+    std::string shown;
+    services_.line_shown = [&](const std::string& text) {
+      if (!text.empty()) {
+        shown = text;
+        drawn = MemoryOutputLog(g_buffer);
+      }
+    };
+    on_frame_ = [&](const Shown& s) {
+      if (s.frame == 2 && !s.end_card) {
+        UiMessage msg{UiMessageKind::kDropFile};
+        msg.text = junk;
+        PostUiMessage(msg);
+      }
+    };
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(Play(m), 0);
+    ::testing::internal::GetCapturedStderr();
+    int32_t one_row_width = 0;
+    MeasureBandText(shown, &one_row_width, &row);
+    ASSERT_GT(one_row_width, static_cast<int32_t>(width)) << shown;
+    EXPECT_EQ(drawn.band_width, static_cast<int32_t>(width));
+    EXPECT_EQ(drawn.band_height, std::min(rows * row, static_cast<int32_t>(height))) << width;
+    EXPECT_EQ(drawn.band_y, static_cast<int32_t>(height) - drawn.band_height) << width;
+  }
+  std::filesystem::remove(junk);
 }
 
 TEST(Placement, FitInsideKeepsTheShape) {
