@@ -60,20 +60,29 @@ std::vector<std::string> Wrapped(const std::string& text, int32_t width) {
   return rows;
 }
 
+// The text laid out for a picture of the given size: wrapped onto as many
+// rows as fit in half the picture; a text that would need more stays on one
+// row, cut at the sides. Kept until the text or the size changes.
+void LayOut(OnScreenLine& line, int32_t shown_width, int32_t shown_height) {
+  if (line.laid_out_width == shown_width && line.laid_out_height == shown_height) return;
+  int32_t text_width = 0;
+  MeasureBandText(line.text, &text_width, &line.row_height);
+  line.rows = Wrapped(line.text, shown_width);
+  if (static_cast<int32_t>(line.rows.size()) * line.row_height > shown_height / 2) line.rows = {line.text};
+  line.laid_out_width = shown_width;
+  line.laid_out_height = shown_height;
+}
+
 // The band: the bottom rows of the displayed picture, one row of the font
-// per row of text. A text wraps onto as many rows as fit in half the
-// picture; one that would need more stays on one row, cut at the sides.
-bool LineArea(const Player& p, std::vector<std::string>* rows, int32_t* x, int32_t* y, int32_t* width, int32_t* height,
-              int32_t* row_height) {
+// per row of text.
+bool LineArea(Player& p, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
   if (!p.buffer) return false;
   OutputFigures f = p.out.figures(p.buffer);
   int32_t shown_width = f.window_width - f.frame_width, shown_height = f.window_height - f.frame_height;
-  int32_t text_width = 0;
-  MeasureBandText(p.line.text, &text_width, row_height);
-  if (shown_width <= 0 || shown_height <= 0 || *row_height <= 0) return false;
-  *rows = Wrapped(p.line.text, shown_width);
-  if (static_cast<int32_t>(rows->size()) * *row_height > shown_height / 2) *rows = {p.line.text};
-  const int32_t wanted = static_cast<int32_t>(rows->size()) * *row_height;
+  if (shown_width <= 0 || shown_height <= 0) return false;
+  LayOut(p.line, shown_width, shown_height);
+  if (p.line.row_height <= 0) return false;
+  const int32_t wanted = static_cast<int32_t>(p.line.rows.size()) * p.line.row_height;
   *height = wanted < shown_height ? wanted : shown_height;
   *width = shown_width;
   *x = p.video_x;
@@ -82,12 +91,11 @@ bool LineArea(const Player& p, std::vector<std::string>* rows, int32_t* x, int32
 }
 
 void DrawLine(Player& p, int level) {
-  std::vector<std::string> rows;
-  int32_t x, y, width, height, row_height;
-  if (!LineArea(p, &rows, &x, &y, &width, &height, &row_height)) return;
+  int32_t x, y, width, height;
+  if (!LineArea(p, &x, &y, &width, &height)) return;
   std::vector<uint32_t> pixels, row_pixels;
-  for (const std::string& row : rows) {
-    RenderBand(row, width, row_height, &row_pixels, Dimmed(kLineRgb, level));
+  for (const std::string& row : p.line.rows) {
+    RenderBand(row, width, p.line.row_height, &row_pixels, Dimmed(kLineRgb, level));
     pixels.insert(pixels.end(), row_pixels.begin(), row_pixels.end());
   }
   pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -117,6 +125,7 @@ std::string ClockText(uint64_t seconds, bool hours) {
 }  // namespace
 
 void ShowOnScreenLine(Player& p, const std::string& text) {
+  p.line = OnScreenLine{};
   p.line.text = text;
   p.line.shown_at = TimerRead();
   DrawLine(p, kLineLevels);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/movie.h"
 #include "player/volume.h"
@@ -21,6 +22,10 @@ struct OnScreenLine {
   std::string text;
   uint32_t shown_at = 0;
   int level = 0;  // brightness drawn last, kLineLevels (full) to 1; 0 when not drawn
+  // The text's rows and the font's row height, laid out for a picture of
+  // laid_out_width x laid_out_height (0 x 0: not laid out yet).
+  std::vector<std::string> rows;
+  int32_t row_height = 0, laid_out_width = 0, laid_out_height = 0;
 };
 constexpr int kLineLevels = 5;
 
